@@ -1,0 +1,50 @@
+#pragma once
+
+// Documents with given fee schedules, and trades for the settlement tests.
+
+#include "portfolio/Cv.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace feetest {
+
+inline TrancheFrais Tranche(std::int32_t seuil, float frais, std::int32_t mntMin = 0,
+                            float tva = 0.0f, bool plVal = false) {
+    return TrancheFrais{seuil, frais, mntMin, tva, plVal};
+}
+
+// Brackets in ascending threshold order, as the document keeps them.
+struct Schedules {
+    std::vector<TrancheFrais> srd = {};
+    std::vector<TrancheFrais> frais1 = {};
+    std::vector<TrancheFrais> frais2 = {};
+};
+
+inline std::unique_ptr<TCorv> MakeCorv(const Schedules& s) {
+    auto corv = std::make_unique<TCorv>(std::string("."));
+    const auto remplir = [](ListeTranches& liste, const std::vector<TrancheFrais>& tranches) {
+        for (const TrancheFrais& t : tranches)
+            liste.push_back(std::make_unique<TrancheFrais>(t));
+    };
+    remplir(corv->TranchesSRD, s.srd);
+    remplir(corv->TranchesFrais1, s.frais1);
+    remplir(corv->TranchesFrais2, s.frais2);
+    return corv;
+}
+
+inline CalculFrais Request(std::int32_t quantite, std::int32_t cours, bool srd = false) {
+    return CalculFrais{srd, quantite, cours, 0, 0, 0};
+}
+
+inline const Operes* AddTrade(Valeurs& titre, double date, bool srd, bool pointe = true) {
+    auto o = std::make_unique<Operes>();
+    o->Date = date;
+    o->SRD = srd;
+    o->Pointe = pointe;
+    titre.Operes.push_back(std::move(o));
+    return titre.Operes.back().get();
+}
+
+} // namespace feetest
