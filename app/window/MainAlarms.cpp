@@ -1,0 +1,116 @@
+// The alarm commands: the alarms of the security selected in the tree, and the alarm log,
+// whose reading stops the flashing of the window; and the check after a new price, which
+// makes the window flash only for what the log holds and tells the user of the rest.
+
+#include "window/Main.h"
+
+#include "dialogs/AlarmListDialog.h"
+#include "dialogs/AlarmLogDialog.h"
+#include "window/Shown.h"
+
+#include "platform/DateText.h"
+#include "portfolio/Cv.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <utility>
+
+void TMainForm::CreateAlarms() {
+    const std::pair<QAction*, void (TMainForm::*)()> commandes[] = {
+        {ActAlarme, &TMainForm::ActAlarmeExecute},
+        {ViewLogs, &TMainForm::ViewLogsExecute},
+    };
+    for (const auto& [action, handler] : commandes) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+    }
+}
+
+void TMainForm::ActAlarmeExecute() {
+    Valeurs* titre = SelectedTitre();
+    if (!FPortefeuille || titre == nullptr)
+        return;
+    TAlarme dialog(this, FPortefeuille.get(), titre, *FPrompts);
+    const Shown<TAlarme> shown(Alarme, &dialog);
+    // The dialog has given the security its new alarms, changed or not.
+    if (FPrompts->RunDialog(dialog))
+        FPortefeuille->Modifie = true;
+}
+
+void TMainForm::ViewLogsExecute() {
+    if (!FPortefeuille)
+        return;
+    TFLogs dialog(this, FPortefeuille.get(), *FPrompts);
+    const Shown<TFLogs> shown(FLogs, &dialog);
+    FPrompts->RunDialog(dialog);
+    // Once the alarms have been read the window stops flashing now, not at the next tick.
+    if (!FPortefeuille->AlarmeNouvelle && TimeLogs->isActive())
+        TimeLogsTimer();
+}
+
+namespace {
+
+// A log line as the user reads it in a message.
+QString ReadableAlarm(const std::string& ligne) {
+    SLogs entree;
+    if (!TFLogs::ReadLine(ligne, entree))
+        return QString::fromStdString(ligne);
+    return QString::fromUtf8("%1 %2 %3 – %4 %5 : %6")
+        .arg(entree.Sens ? "Achat" : "Vente")
+        .arg(QString::fromStdString(platform::DateToStrFull(entree.Date)))
+        .arg(QString::fromStdString(platform::TimeToStr(entree.Heure)))
+        .arg(QString::fromStdString(entree.Sicovam))
+        .arg(QString::fromStdString(entree.Libelle))
+        .arg(QString::fromStdString(entree.Texte));
+}
+
+} // namespace
+
+bool TMainForm::CheckAlarmesLogged(TCorv& doc, Valeurs* titre) {
+    // Taken from the document at once: the walk may lose the document before it reports.
+    const std::string journal = TCorv::LogPath(doc.Fichier);
+    const auto garder = [&] {
+        const bool perdues = !doc.AlarmesNonJournalisees.empty();
+        for (std::string& ligne : doc.AlarmesNonJournalisees)
+            FAlarmesNonJournalisees.emplace_back(journal, std::move(ligne));
+        doc.AlarmesNonJournalisees.clear();
+        return perdues;
+    };
+    bool declenchee = false;
+    try {
+        declenchee = doc.CheckAlarmes(titre);
+    } catch (...) {
+        garder();
+        throw;
+    }
+    // One append takes all the lines of a check or none of them.
+    return !garder() && declenchee;
+}
+
+void TMainForm::ReportUnloggedAlarms() {
+    if (FAlarmesNonJournalisees.empty())
+        return;
+    // Taken before the message is shown: checks made while it waits are told next time.
+    const auto alarmes = std::exchange(FAlarmesNonJournalisees, {});
+    QString texte;
+    const std::string* journal = nullptr;
+    for (const auto& [chemin, ligne] : alarmes) {
+        if (journal == nullptr || *journal != chemin) {
+            if (journal != nullptr)
+                texte += "\n\n";
+            texte += chemin.empty()
+                         ? QString::fromUtf8("Ces alarmes se sont déclenchées, mais le "
+                                             "portefeuille n'a pas encore été enregistré : elles "
+                                             "ne figurent dans aucun journal des alarmes.")
+                         : QString::fromUtf8("Ces alarmes se sont déclenchées, mais le journal "
+                                             "des alarmes « %1 » n'a pas pu être complété : "
+                                             "elles n'y figurent pas.")
+                               .arg(QString::fromStdString(chemin));
+            journal = &chemin;
+        }
+        texte += "\n" + ReadableAlarm(ligne);
+    }
+    FPrompts->Message(this, "Corvane", texte, QMessageBox::Warning, QMessageBox::Ok);
+}
