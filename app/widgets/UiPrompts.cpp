@@ -38,12 +38,31 @@ void QtPrompts::Notice(QWidget* parent, const QString& title, const QString& tex
             box->raise();
             return;
         }
+    notices_.emplace_back(ShowNotice(parent, title, text, icon));
+}
+
+void QtPrompts::NoticeInPlace(QWidget* parent, const QString& place, const QString& title,
+                              const QString& text, QMessageBox::Icon icon) {
+    QPointer<QMessageBox>& box = places_[place];
+    if (box.isNull()) {
+        box = ShowNotice(parent, title, text, icon);
+        return;
+    }
+    box->setWindowTitle(title);
+    box->setIcon(icon);
+    box->setText(text);
+    box->show();
+    box->raise();
+}
+
+QMessageBox* QtPrompts::ShowNotice(QWidget* parent, const QString& title, const QString& text,
+                                   QMessageBox::Icon icon) {
     // Deleted when closed, or with its parent.
     QMessageBox* const box = MakeMessageBox(parent, title, text, icon, QMessageBox::Ok).release();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
-    notices_.emplace_back(box);
+    return box;
 }
 
 QString QtPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {

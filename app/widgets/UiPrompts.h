@@ -31,6 +31,14 @@ public:
                         QMessageBox::Icon icon) {
         Message(parent, title, text, icon, QMessageBox::Ok);
     }
+    // A notice that takes the place of the one last shown under the same name, while that one
+    // is still up: what a task that runs again and again (a timed refresh) tells at each run
+    // replaces what it told at the last one instead of piling up beside it. Prompts that show
+    // no box answer it as Notice.
+    virtual void NoticeInPlace(QWidget* parent, const QString& /*place*/, const QString& title,
+                               const QString& text, QMessageBox::Icon icon) {
+        Notice(parent, title, text, icon);
+    }
     // Empty when cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
@@ -45,6 +53,7 @@ public:
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -66,6 +75,8 @@ public:
     // fails at every tick would pile them up.
     void Notice(QWidget* parent, const QString& title, const QString& text,
                 QMessageBox::Icon icon) override;
+    void NoticeInPlace(QWidget* parent, const QString& place, const QString& title,
+                       const QString& text, QMessageBox::Icon icon) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix, const QString& initialName) override;
@@ -74,5 +85,10 @@ public:
     bool StartProgram(const QString& program, const QStringList& arguments) override;
 
 private:
-    std::vector<QPointer<QMessageBox>> notices_; // owned by their parent, deleted on close
+    // Shows a notice that goes away with its parent or when the user closes it.
+    static QMessageBox* ShowNotice(QWidget* parent, const QString& title, const QString& text,
+                                   QMessageBox::Icon icon);
+
+    std::vector<QPointer<QMessageBox>> notices_;      // owned by their parent, deleted on close
+    std::map<QString, QPointer<QMessageBox>> places_; // the notices shown in a place, by name
 };

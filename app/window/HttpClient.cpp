@@ -12,6 +12,78 @@
 
 #include <memory>
 
+namespace {
+
+// A delay as the user reads it in a message.
+QString Duree(int ms) {
+    return ms % 1000 == 0 ? QString("%1 s").arg(ms / 1000) : QString("%1 ms").arg(ms);
+}
+
+// Why a finished request brought no whole page, in the user's words (the network library's own
+// texts are English and name its internals); empty when the page came whole. received counts
+// the bytes of the answer that arrived.
+QString WhyNoPage(const QNetworkReply& reply, qint64 received) {
+    switch (reply.error()) {
+    case QNetworkReply::TooManyRedirectsError:
+        return QString("trop de redirections");
+    case QNetworkReply::InsecureRedirectError:
+        return QString("redirection vers une adresse non sécurisée");
+    default:
+        break;
+    }
+    // The network library reports some statuses as errors and lets others through as pages.
+    const int statut = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (statut != 0 && (statut < 200 || statut > 299))
+        return QString("le serveur a répondu %1 %2")
+            .arg(statut)
+            .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+            .trimmed();
+    // An answer cut before the length it announced may come without any error. A compressed
+    // one is counted once inflated, and cannot be compared with its announced length.
+    const QVariant annonce = reply.header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray codage = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (annonce.isValid() && (codage.isEmpty() || codage == "identity") &&
+        annonce.toLongLong() > received)
+        return QString("réponse incomplète : %1 octets reçus sur %2 annoncés")
+            .arg(received)
+            .arg(annonce.toLongLong());
+    switch (reply.error()) {
+    case QNetworkReply::NoError:
+        return QString();
+    case QNetworkReply::ConnectionRefusedError:
+        return QString("connexion refusée");
+    case QNetworkReply::RemoteHostClosedError:
+        return QString("connexion coupée par le serveur");
+    case QNetworkReply::HostNotFoundError:
+        return QString("serveur introuvable");
+    case QNetworkReply::TimeoutError:
+        return QString("le serveur ne répond pas");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QString("échec de la connexion sécurisée");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QString("réseau indisponible");
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return QString("connexion refusée par le proxy");
+    case QNetworkReply::ProxyConnectionClosedError:
+        return QString("connexion coupée par le proxy");
+    case QNetworkReply::ProxyNotFoundError:
+        return QString("proxy introuvable");
+    case QNetworkReply::ProxyTimeoutError:
+        return QString("le proxy ne répond pas");
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QString("le proxy demande une identification");
+    case QNetworkReply::ProtocolUnknownError:
+        return QString("adresse d'un protocole inconnu");
+    case QNetworkReply::ProtocolFailure:
+        return QString("réponse illisible");
+    default:
+        return QString("erreur du réseau (%1)").arg(reply.errorString());
+    }
+}
+
+} // namespace
+
 HttpClient::HttpClient(QObject* parent)
     : QObject(parent), manager_(new QNetworkAccessManager(this)) {
     // The page must come from the site each time: an old quote is worse than none.
@@ -46,7 +118,6 @@ void HttpClient::Get(const QString& url) {
     bool failed = false;
     bool timedOut = false;
     bool tooLarge = false;
-    QString reason;
 
     const auto connectOnce = [&] {
         if (connected)
@@ -76,25 +147,22 @@ void HttpClient::Get(const QString& url) {
         body_ += r->readAll();
         emit PacketRecvd();
     });
-    const auto fail = [&](const QString& why) {
+    const auto fail = [&] {
         if (failed)
             return;
         failed = true;
-        reason = why;
         emit Failure();
     };
-    const QString tropGrande = QString("réponse de plus de %1 Mo").arg(kMaxBody >> 20);
-    connect(r, &QNetworkReply::errorOccurred, this, [&, r](QNetworkReply::NetworkError) {
-        fail(tooLarge   ? tropGrande
-             : timedOut ? QString("délai de réponse dépassé")
-                        : r->errorString());
-    });
+    connect(r, &QNetworkReply::errorOccurred, this, fail);
     connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The delay holds for the whole request: an answer that drips without end fails as one
+    // that never comes.
     connect(&deadline, &QTimer::timeout, this, [&, r] {
         timedOut = true;
         r->abort();
     });
 
+    bool interrupted = false;
     if (!r->isFinished()) {
         if (TimeOut > 0)
             deadline.start(TimeOut);
@@ -105,14 +173,21 @@ void HttpClient::Get(const QString& url) {
         // The wait was cut short (the application is quitting): the request is given up.
         r->disconnect(this);
         r->abort();
-        fail(QString("requête interrompue"));
+        interrupted = true;
+        fail();
     }
     if (!failed && body_.size() + r->bytesAvailable() > kMaxBody) {
         tooLarge = true;
-        fail(tropGrande);
+        fail();
     }
     if (!failed)
         body_ += r->readAll();
+    const QString reason = interrupted ? QString("requête interrompue")
+                           : tooLarge  ? QString("réponse de plus de %1 Mo").arg(kMaxBody >> 20)
+                           : timedOut ? QString("pas de réponse complète en %1").arg(Duree(TimeOut))
+                                      : WhyNoPage(*r, body_.size() + r->bytesAvailable());
+    if (!reason.isEmpty())
+        fail();
     r->disconnect(this);
     reply.reset();
     if (failed)

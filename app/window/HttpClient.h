@@ -17,8 +17,9 @@
 
 class QNetworkAccessManager;
 
-// A request that did not complete: no connection, a time-out, an HTTP error status, an answer
-// past the size limit, or an interruption of the wait.
+// A request that did not bring a whole page: no connection, a time-out, a status other than
+// 2xx, a cut or short answer, too many redirections, an answer past the size limit, or an
+// interruption of the wait. Its text says why, in the user's words.
 class HttpError : public std::runtime_error {
 public:
     enum class Cause {

@@ -164,10 +164,13 @@ void TMainForm::RefreshEnded(QuoteRefreshReport report) {
                                    std::make_move_iterator(report.alarmesNonJournalisees.begin()),
                                    std::make_move_iterator(report.alarmesNonJournalisees.end()));
     ReportUnloggedAlarms();
-    // Told without waiting for the user: a timed refresh goes on following the quotes.
+    // Told without waiting for the user: a timed refresh goes on following the quotes. Each
+    // walk's report replaces the last one's, so that a refresh failing at every tick keeps to
+    // one window.
     if (const QString problemes = report.Text(); !problemes.isEmpty())
-        FPrompts->Notice(this, "Corvane", problemes,
-                         report.erreurs.isEmpty() ? QMessageBox::Warning : QMessageBox::Critical);
+        FPrompts->NoticeInPlace(this, "QuoteRefreshReport", "Corvane", problemes,
+                                report.erreurs.isEmpty() ? QMessageBox::Warning
+                                                         : QMessageBox::Critical);
     if (FCloseAfterRefresh) {
         // The user asked to close while the walk ran: ask again now that it is over
         // and told.

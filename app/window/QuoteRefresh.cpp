@@ -3,6 +3,7 @@
 #include "window/HttpClient.h"
 
 #include "platform/Checked.h"
+#include "platform/DateText.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 #include "portfolio/Cv.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -34,19 +36,39 @@ template <std::size_t N> bool CopyField(char (&field)[N], const std::string& tex
     return true;
 }
 
-// The quote site of a request, as the user reads it in a message.
-QString SiteOf(const QUrl& url) {
+// The host of a request, as the user reads it in a message.
+QString HostOf(const QUrl& url) {
     const QString site =
         url.port() >= 0 ? url.host() + ":" + QString::number(url.port()) : url.host();
-    return QString("le site « %1 »").arg(site.isEmpty() ? url.toDisplayString() : site);
+    return QString("« %1 »").arg(site.isEmpty() ? url.toDisplayString() : site);
 }
 
-// What a request that could not connect tried to reach: the proxy when one is set, else
-// the quote site.
-QString Unreachable(const HttpClient& http, const QUrl& url) {
-    if (!http.Proxy.isEmpty())
-        return QString("le proxy « %1:%2 »").arg(http.Proxy).arg(http.ProxyPort);
-    return SiteOf(url);
+// The quote site of a request, as the user reads it in a message.
+QString SiteOf(const QUrl& url) {
+    return "le site " + HostOf(url);
+}
+
+// A price from the network that can be a real one: nothing or less is no price, and the
+// library reads a number past 32 bits as the largest one (a negative one as the lowest).
+bool CoursReel(std::int32_t cents) {
+    return cents > 0 && cents != std::numeric_limits<std::int32_t>::max();
+}
+
+QString TexteCours(std::int32_t cents) {
+    return QString::fromStdString(platform::FormatNumber(cents * 0.01, 2, 15));
+}
+
+// The days of a history page left out, as a message lists them: the first few, then how many
+// more.
+QString ListeJours(const std::vector<platform::TDateTime>& jours) {
+    constexpr std::size_t kMontres = 10;
+    QStringList textes;
+    for (std::size_t i = 0; i < jours.size() && i < kMontres; ++i)
+        textes << QString::fromStdString(platform::DateToStrFull(jours[i]));
+    QString liste = textes.join(", ");
+    if (jours.size() > kMontres)
+        liste += QString(" et %1 autres").arg(jours.size() - kMontres);
+    return liste;
 }
 
 } // namespace
@@ -63,10 +85,8 @@ void QuoteRefreshReport::NoteError() {
 
 QString QuoteRefreshReport::Text() const {
     QStringList problemes;
-    if (!injoignable.isEmpty())
-        problemes << QString("Connexion impossible avec %1 : la mise à jour des cours "
-                             "s'est arrêtée.")
-                         .arg(injoignable);
+    if (!echec.isEmpty())
+        problemes << echec;
     problemes << refus;
     if (!nonEnregistres.empty()) {
         QString texte = QString("Impossible d'enregistrer l'historique :");
@@ -243,7 +263,11 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
             titre = doc->FindTitre(code);
             if (titre == nullptr)
                 break;
-            if (kind == AskKind::Quote) {
+            if (kind == AskKind::Quote && !CoursReel(ask.Infos.Cours)) {
+                report.refus << QString("Pour %1, le cours reçu (%2) n'est pas un cours : il n'a "
+                                        "pas été pris, le titre garde son dernier cours.")
+                                    .arg(NommeTitre(code), TexteCours(ask.Infos.Cours));
+            } else if (kind == AskKind::Quote) {
                 TCorv::CoursApplique applique;
                 const bool journalisee = CheckKeepingUnlogged(
                     *doc,
@@ -290,17 +314,11 @@ bool QuoteRefresh::FetchCours(AskWeb& ask) {
     try {
         Http->Get(url);
     } catch (const HttpError& erreur) {
-        // The failure is the answer: the walk stops. One that the user can act on is told
-        // after the walk, else the refresh would look like one that succeeded.
+        // The failure is the answer: the walk stops, and says why after it, else the refresh
+        // would look like one that succeeded.
         FConnected = false;
-        if (FReport != nullptr && erreur.Why() == HttpError::Cause::Unreachable)
-            FReport->injoignable = Unreachable(*Http, QUrl(url));
-        if (FReport != nullptr && erreur.Why() == HttpError::Cause::TooLarge)
-            FReport->refus << QString("Pour %1, %2 a envoyé une réponse de plus de %3 Mo : elle "
-                                      "n'a pas été lue, et la mise à jour des cours s'est "
-                                      "arrêtée.")
-                                  .arg(NommeTitre(FTitreCode), SiteOf(QUrl(url)))
-                                  .arg(HttpClient::kMaxBody >> 20);
+        if (FReport != nullptr)
+            FReport->echec = EchecRequete(erreur, url);
     }
     if (!FConnected) {
         emit RequestState(QString());
@@ -333,15 +351,63 @@ bool QuoteRefresh::FetchCours(AskWeb& ask) {
         if (titre != nullptr && doc->TitreHisto != titre)
             doc->LoadHistoFile(titre);
         const bool garder = titre != nullptr && doc->TitreHisto == titre;
+        // A day without a real price stays out, so that a later page that prices it goes in.
+        std::vector<platform::TDateTime> sansCours;
         bool fin = false;
         do {
             InfosCours jour{};
             fin = lisant([&] { return GetNextRep(&jour); });
-            if (!fin && garder)
+            if (fin || !garder)
+                continue;
+            if (CoursReel(jour.Cours))
                 doc->AddHistoPoint(jour);
+            else
+                sansCours.push_back(platform::DateOf(jour.Date));
         } while (!fin);
+        if (!sansCours.empty() && FReport != nullptr)
+            FReport->refus << QString("Pour %1, l'historique reçu n'a pas de cours réel pour %2 "
+                                      "%3 : %4.")
+                                  .arg(NommeTitre(FTitreCode),
+                                       sansCours.size() == 1 ? QString("le") : QString("les"),
+                                       ListeJours(sansCours),
+                                       sansCours.size() == 1
+                                           ? QString("ce jour n'a pas été pris")
+                                           : QString("ces jours n'ont pas été pris"));
     }
     return lu;
+}
+
+QString QuoteRefresh::EchecRequete(const HttpError& erreur, const QString& url) const {
+    const QString titre = NommeTitre(FTitreCode);
+    const QString site = SiteOf(QUrl(url));
+    const QString suite = QString(" La mise à jour des cours s'est arrêtée.");
+    switch (erreur.Why()) {
+    case HttpError::Cause::TooLarge:
+        return QString("Pour %1, %2 a envoyé une réponse de plus de %3 Mo : elle n'a pas été "
+                       "lue, et la mise à jour des cours s'est arrêtée.")
+            .arg(titre, site)
+            .arg(HttpClient::kMaxBody >> 20);
+    case HttpError::Cause::Unreachable:
+        // What could not be reached: the proxy when one is set, else the site.
+        if (!Http->Proxy.isEmpty())
+            return QString("Connexion impossible avec le proxy « %1:%2 » (vers %3) pour %4 : %5.")
+                       .arg(Http->Proxy)
+                       .arg(Http->ProxyPort)
+                       .arg(site, titre, QString::fromStdString(erreur.what())) +
+                   suite;
+        return QString("Connexion impossible avec %1 pour %2 : %3.")
+                   .arg(site, titre, QString::fromStdString(erreur.what())) +
+               suite;
+    case HttpError::Cause::Failed:
+        break;
+    }
+    const QString par =
+        Http->Proxy.isEmpty()
+            ? QString()
+            : QString(" (par le proxy « %1:%2 »)").arg(Http->Proxy).arg(Http->ProxyPort);
+    return QString("Échec de la requête au site %1%2 pour %3 : %4.")
+               .arg(HostOf(QUrl(url)), par, titre, QString::fromStdString(erreur.what())) +
+           suite;
 }
 
 QString QuoteRefresh::NommeTitre(const std::string& code) const {

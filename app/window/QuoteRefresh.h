@@ -24,6 +24,7 @@
 class QTimer;
 
 class HttpClient;
+class HttpError;
 class TCorv;
 struct Valeurs;
 
@@ -42,9 +43,11 @@ struct QuoteRefreshSettings {
 // What a walk has to tell the user once it is over, all of it in one message: an error that
 // ends the walk must not hide a history that could not be saved before it.
 struct QuoteRefreshReport {
-    QString injoignable; // the site or proxy the walk could not connect to; empty if none
+    // The request that failed and ended the walk, naming its site, its security and why;
+    // empty if none.
+    QString echec;
     // What was fetched and not taken (an answer too large, a quote the document could not
-    // hold), each naming its security and why.
+    // hold, a price that is none), each naming its security and why.
     QStringList refus;
     std::vector<std::string> nonEnregistres; // history files it could not write
     UnloggedAlarms alarmesNonJournalisees;   // fired alarms that no log took
@@ -52,7 +55,7 @@ struct QuoteRefreshReport {
 
     // Adds the error being handled; called from inside a catch block.
     void NoteError();
-    // The problems (unreachable site, refusals, unsaved histories, errors), one paragraph
+    // The problems (failed request, refusals, unsaved histories, errors), one paragraph
     // each; empty when there are none. The fired alarms are told on their own.
     QString Text() const;
 };
@@ -110,6 +113,8 @@ private:
     void SetProgress(std::int32_t percent);
     // The security named in a message: its label and code.
     QString NommeTitre(const std::string& code) const;
+    // What the report says of a request of url that failed.
+    QString EchecRequete(const HttpError& erreur, const QString& url) const;
     // Adds to the report what it could not do; what it added stays there when an error ends
     // the walk.
     void RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind> depth,

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -79,8 +80,10 @@ public:
     static constexpr int kLateMs = 300;
     static constexpr qint64 kEndlessBytes = 48 << 20; // past any limit of a quote page
     // Late: the page after kLateMs. Endless: letters until the client leaves or kEndlessBytes
-    // are sent, announced with the body as their length when it is not empty.
-    enum class Kind { Page, Abort, Silent, Late, Endless };
+    // are sent, announced with the body as their length when it is not empty. Raw: the body is
+    // the whole answer, head included. Redirect: sent back to the same URL. Drip: one letter
+    // at a time, without end and far under any size limit.
+    enum class Kind { Page, Abort, Silent, Late, Endless, Raw, Redirect, Drip };
     struct Rule {
         std::string fragment;
         Kind kind = Kind::Page;
@@ -141,6 +144,19 @@ private:
             Stream(socket, rule->body);
             return;
         }
+        if (rule != nullptr && rule->kind == Kind::Drip) {
+            Drip(socket);
+            return;
+        }
+        if (rule != nullptr && (rule->kind == Kind::Raw || rule->kind == Kind::Redirect)) {
+            const std::string answer =
+                rule->kind == Kind::Raw ? rule->body
+                                        : "HTTP/1.1 302 Found\r\nLocation: " + url +
+                                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            socket->write(answer.data(), static_cast<qint64>(answer.size()));
+            socket->disconnectFromHost();
+            return;
+        }
         if (rule != nullptr && rule->kind == Kind::Late) {
             QTimer::singleShot(kLateMs, socket,
                                [this, socket, copie = *rule] { Answer(socket, &copie); });
@@ -183,6 +199,13 @@ private:
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, more);
         more();
+    }
+
+    static void Drip(QTcpSocket* socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+        auto* goutte = new QTimer(socket);
+        connect(goutte, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+        goutte->start(20);
     }
 
     QTcpServer server_;
@@ -371,10 +394,12 @@ TEST_F(RefreshTest, FailuresStopTheWalkAndTheFinalStepsStillRun) {
     EXPECT_EQ(doc->FindTitre("111111")->Infos.Cours, 4530);
     EXPECT_EQ(doc->FindTitre("222222")->Infos.Cours, 0);
     EXPECT_EQ(proxy.Count("333333"), 0);
-    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u); // the failed request, after the walk
+    EXPECT_TRUE(prompts.messages[0].text.contains("(222222)"));
     ExpectFinalSteps();
 
     // A server that never answers: the time-out ends the request.
+    prompts.messages.clear();
     proxy.requests.clear();
     proxy.rules.insert(proxy.rules.begin(),
                        Proxy::Rule{std::string(kQuote1) + "111111", Proxy::Kind::Silent, {}});
@@ -387,7 +412,9 @@ TEST_F(RefreshTest, FailuresStopTheWalkAndTheFinalStepsStillRun) {
     Refresh("RafCmpCours");
     EXPECT_EQ(proxy.requests.size(), 1u);
     EXPECT_EQ(doc->FindTitre("111111")->Infos.Cours, 0);
+    EXPECT_EQ(prompts.messages.size(), 1u);
     ExpectFinalSteps();
+    prompts.messages.clear();
 
     // Nobody listens on the proxy's port any more.
     quint16 ferme = 0;
@@ -441,6 +468,161 @@ TEST_F(RefreshTest, AnAnswerPastTheLimitIsAFailedRequestThatSaysWhy) {
             << texte.toStdString();
         ExpectFinalSteps();
     }
+}
+
+TEST_F(RefreshTest, EveryRequestThatFailsIsToldWithItsSiteItsSecurityAndWhy) {
+    Add("111111");
+    Add("222222");
+    ServeSite1("222222");
+    form->Refresh().SetSettings([&] {
+        QuoteRefreshSettings reglages = form->RefreshSettings();
+        reglages.delaiHttp = 500;
+        return reglages;
+    });
+    struct Cas {
+        const char* nom;
+        Proxy::Kind kind;
+        std::string answer;
+        const char* raison; // what the message says of the failure
+    };
+    const Cas cas[] = {
+        {"sans réponse", Proxy::Kind::Silent, {}, "pas de réponse complète en 500 ms"},
+        {"page absente", Proxy::Kind::Raw,
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 6\r\nConnection: close\r\n\r\nabsent",
+         "le serveur a répondu 404"},
+        {"erreur du serveur", Proxy::Kind::Raw,
+         "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         "le serveur a répondu 500"},
+        {"connexion coupée", Proxy::Kind::Abort, {}, "connexion coupée"},
+        {"redirections sans fin", Proxy::Kind::Redirect, {}, "trop de redirections"},
+        {"longueur fausse", Proxy::Kind::Raw,
+         "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n<HTML>",
+         "réponse incomplète : 6 octets reçus sur 5000 annoncés"},
+        {"goutte à goutte", Proxy::Kind::Drip, {}, "pas de réponse complète en 500 ms"},
+    };
+    for (const Cas& c : cas) {
+        proxy.rules.erase(proxy.rules.begin(), proxy.rules.end() - 3);
+        proxy.rules.insert(proxy.rules.begin(),
+                           Proxy::Rule{std::string(kQuote1) + "111111", c.kind, c.answer});
+        proxy.requests.clear();
+        prompts.messages.clear();
+        Refresh("RafCmpCours");
+        EXPECT_EQ(proxy.Count("222222"), 0) << c.nom;
+        EXPECT_EQ(doc->FindTitre("111111")->Infos.Cours, 0) << c.nom;
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.nom;
+        const ShownMessage& message = prompts.messages[0];
+        EXPECT_FALSE(message.modal) << c.nom;
+        ASSERT_FALSE(proxy.requests.empty()) << c.nom;
+        const QString site = QUrl(QString::fromStdString(proxy.requests[0])).host();
+        EXPECT_TRUE(message.text.contains("« Titre 111111 » (111111)") &&
+                    message.text.contains("« " + site + " »") &&
+                    message.text.contains(QString(c.raison)))
+            << c.nom << " : " << message.text.toStdString();
+        ExpectFinalSteps();
+    }
+}
+
+TEST_F(RefreshTest, TheReportsOfSuccessiveWalksShareOneWindow) {
+    // The desktop's own notices, as a timed refresh that fails again and again meets them.
+    QtPrompts bureau;
+    form.reset();
+    form = std::make_unique<TMainForm>(QStringList{"corvane"}, &bureau);
+    const auto ferme = qScopeGuard([&] { form.reset(); });
+    doc = form->Portefeuille();
+    Add("111111");
+    quint16 libre = 0;
+    {
+        QTcpServer libere;
+        ASSERT_TRUE(libere.listen(QHostAddress::LocalHost, 0));
+        libre = libere.serverPort();
+    }
+    const auto boites = [] {
+        std::vector<QMessageBox*> visibles;
+        for (QWidget* fenetre : QApplication::topLevelWidgets())
+            if (auto* boite = qobject_cast<QMessageBox*>(fenetre); boite && boite->isVisible())
+                visibles.push_back(boite);
+        return visibles;
+    };
+    const std::string quote = std::string(kQuote1) + "111111";
+    // Each walk fails in its own way, so that no report repeats the last one.
+    const std::vector<std::function<void()>> pannes = {
+        [&] { form->Settings().Values().ProxyPort = libre; },
+        [&] {
+            form->Settings().Values().ProxyPort = proxy.Port();
+            proxy.rules = {{quote, Proxy::Kind::Page, TestPage("site1_quote_cut.html")}};
+        },
+        [&] {
+            proxy.rules = {{quote, Proxy::Kind::Endless, {}}};
+        },
+        [&] { proxy.rules.clear(); }, // a 404
+    };
+    for (const auto& panne : pannes) {
+        panne();
+        form->Timer1Timer();
+        QApplication::processEvents();
+    }
+    const std::vector<QMessageBox*> montrees = boites();
+    ASSERT_EQ(montrees.size(), 1u);
+    EXPECT_EQ(montrees[0]->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(montrees[0]->text().contains("404")) << montrees[0]->text().toStdString();
+}
+
+TEST_F(RefreshTest, APriceThatIsNoPriceIsNotTakenAndIsTold) {
+    Valeurs* a = Add("111111");
+    AddTrade(a, platform::EncodeDate(2026, 1, 5), 'A', 10, 4000);
+    Add("222222");
+    a->Infos.Cours = 4000;
+    doc->ComputeTitre(a);
+    ASSERT_EQ(a->Bilan.ValorBrut, 40000);
+    // Nothing, and what the library gives for a price past its 32 bits.
+    for (const char* cours : {"0,00", "99999999999,00"}) {
+        proxy.rules.clear();
+        ServeSite1("222222");
+        proxy.rules.push_back(
+            {std::string(kQuote1) + "111111", Proxy::Kind::Page,
+             Replaced(TestPage("site1_quote.html"), ">45,30<", std::string(">") + cours + "<")});
+        doc->FindTitre("222222")->Infos.Cours = 0;
+        prompts.messages.clear();
+        Refresh("RafCmpCours");
+        EXPECT_EQ(a->Infos.Cours, 4000) << cours;
+        EXPECT_EQ(a->Bilan.ValorBrut, 40000) << cours;
+        EXPECT_EQ(doc->FindTitre("222222")->Infos.Cours, 4530) << cours;
+        ASSERT_EQ(prompts.messages.size(), 1u) << cours;
+        const QString texte = prompts.messages[0].text;
+        EXPECT_TRUE(texte.contains("« Titre 111111 » (111111)") &&
+                    texte.contains("n'est pas un cours"))
+            << cours << " : " << texte.toStdString();
+        ExpectFinalSteps();
+    }
+}
+
+TEST_F(RefreshTest, AHistoryDayWithoutARealPriceWaitsForAPageThatHasOne) {
+    Add("111111");
+    ServeSite1("111111");
+    const std::string glitch =
+        Replaced(Replaced(TestPage("site1_history.html"), "\"44.90\"", "\"0\""), "\"46\"",
+                 "\"99999999999\"");
+    proxy.rules.insert(proxy.rules.begin(),
+                       {std::string(kHisto1) + "111111", Proxy::Kind::Page, glitch});
+    Refresh("RafCmpHisto");
+    EXPECT_EQ(Lines(DataFile("historique/111111.his")),
+              (std::vector<std::string>{kSite1History[0], kSite1History[1]}));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const QString texte = prompts.messages[0].text;
+    EXPECT_TRUE(texte.contains("« Titre 111111 » (111111)") &&
+                texte.contains(QString::fromStdString(
+                    platform::DateToStrFull(platform::EncodeDate(2001, 3, 16)))) &&
+                texte.contains(QString::fromStdString(
+                    platform::DateToStrFull(platform::EncodeDate(2001, 3, 19)))))
+        << texte.toStdString();
+    ExpectFinalSteps();
+
+    // The site's page mended: the days it now prices go in.
+    proxy.rules.erase(proxy.rules.begin());
+    prompts.messages.clear();
+    Refresh("RafCmpHisto");
+    EXPECT_EQ(Lines(DataFile("historique/111111.his")), kSite1History);
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(RefreshTest, ATimedRefreshTellsItsFailuresWithoutWaitingForTheUser) {
