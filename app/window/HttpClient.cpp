@@ -44,7 +44,7 @@ QString WhyNoPage(const QNetworkReply& reply, qint64 received) {
     const QByteArray codage = reply.rawHeader("Content-Encoding").trimmed().toLower();
     if (annonce.isValid() && (codage.isEmpty() || codage == "identity") &&
         annonce.toLongLong() > received)
-        return QString("réponse incomplète : %1 octets reçus sur %2 annoncés")
+        return QString("réponse incomplète (%1 octets reçus sur %2 annoncés)")
             .arg(received)
             .arg(annonce.toLongLong());
     switch (reply.error()) {

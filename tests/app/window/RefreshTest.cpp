@@ -497,7 +497,7 @@ TEST_F(RefreshTest, EveryRequestThatFailsIsToldWithItsSiteItsSecurityAndWhy) {
         {"redirections sans fin", Proxy::Kind::Redirect, {}, "trop de redirections"},
         {"longueur fausse", Proxy::Kind::Raw,
          "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n<HTML>",
-         "réponse incomplète : 6 octets reçus sur 5000 annoncés"},
+         "réponse incomplète (6 octets reçus sur 5000 annoncés)"},
         {"goutte à goutte", Proxy::Kind::Drip, {}, "pas de réponse complète en 500 ms"},
     };
     for (const Cas& c : cas) {
