@@ -165,6 +165,10 @@ Refus TCorv::SuppressionRefusee(Valeurs* titre) {
 }
 
 void TCorv::DeleteTitre(Valeurs* titre) {
+    // A security that is not the document's (a view out of step with it) would have its
+    // result booked and stay where it is.
+    if (RangDe(Titres, static_cast<const Valeurs*>(titre)) == Titres.size())
+        return;
     AddPlValueMvt(titre);
     RemoveTitre(titre);
     Modifie = true;
