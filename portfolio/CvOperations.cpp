@@ -381,6 +381,11 @@ void TCorv::SetCouverture(float cash, float titres) {
 // --- Split --------------------------------------------------------------------------------
 
 Refus TCorv::DivisionRefusee(const Valeurs* titre, int ratio, double date) const {
+    // Dividing by 0 or by a negative ratio is no split, whatever the quantities.
+    if (ratio < 1)
+        return "La division du titre « " + titre->Libelle + " » (" + titre->Code + ") par " +
+               std::to_string(ratio) +
+               " est impossible : il faut un rapport d'au moins 1. Rien n'a été divisé.";
     if (!DivisionFits(titre, ratio, date))
         return "La division par " + std::to_string(ratio) +
                " donnerait une quantité trop grande pour être enregistrée : rien n'a été divisé.";
