@@ -31,14 +31,21 @@ namespace fs = std::filesystem;
 constexpr int kTitres = 2000;
 constexpr int kOperesParTitre = 500;
 
-// Nothing may ask the user anything while measuring, but the name of the file to open.
+// Nothing may ask the user anything while measuring, but the name of the file to open. A
+// message (a remark on opening the file) is answered, as an exception cannot cross the event
+// loop, and kept: the run then reports it as an error rather than timing an opening that is
+// not the one meant.
 class OpenOnly final : public UiPrompts {
 public:
     explicit OpenOnly(QString fichier) : fichier_(std::move(fichier)) {}
     QMessageBox::StandardButton Message(QWidget*, const QString& title, const QString& text,
                                         QMessageBox::Icon, QMessageBox::StandardButtons) override {
-        throw std::runtime_error((title + " : " + text).toStdString());
+        if (message_.isEmpty())
+            message_ = title + " : " + text;
+        return QMessageBox::Ok;
     }
+    // The first message shown, empty when none was.
+    const QString& FirstMessage() const { return message_; }
     QString OpenFileName(QWidget*, const QString&, const QString&) override { return fichier_; }
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
                          const QString&) override {
@@ -50,6 +57,7 @@ public:
 
 private:
     QString fichier_;
+    QString message_;
 };
 
 void Remplit(TCorv& doc) {
@@ -62,19 +70,22 @@ void Remplit(TCorv& doc) {
         v->NomBourse = "Paris";
         v->Activite = "Secteur " + std::to_string(t % 17);
         v->SRD = t % 2 == 0;
-        v->Infos.Cours = 1000 + t;
+        // Small trades: a million of them must keep every total of the portfolio within what
+        // its 32-bit fields hold (21 474 836,47 €), or opening it shows a remark.
+        v->Infos.Cours = 100 + t % 100;
         v->Infos.Date = 45000 + t % 30;
         v->Infos.Heure = 0.7;
         for (int o = 0; o < kOperesParTitre; ++o) {
             auto op = std::make_unique<Operes>();
             op->Date = 40000 + o * 7 + t % 7;
             op->Sens = o % 3 == 2 ? 'V' : 'A';
-            op->Quantite = 10 + o % 40;
-            op->Cours = 1500 + 7 * (o % 100) + t;
-            op->Frais1 = 900 + o % 50;
-            op->Frais2 = 12;
-            op->FraisSRD = o % 4 == 0 ? 250 : 0;
+            op->Quantite = 1 + o % 4;
+            op->Cours = 100 + o % 50 + t % 50;
+            op->Frais1 = 5 + o % 5;
+            op->Frais2 = 1;
             op->SRD = o % 4 == 0;
+            op->FraisSRD = op->SRD ? 2 : 0;
+            op->Frais = op->FraisSRD + op->Frais1 + op->Frais2;
             v->Operes.push_back(std::move(op));
         }
         doc.Titres.push_back(std::move(v));
@@ -133,6 +144,10 @@ void BM_OpenMillionTrades(benchmark::State& state) {
         form->Action("FileOpen")->trigger();
         JusquAuRepos();
         state.PauseTiming();
+        if (!prompts.FirstMessage().isEmpty()) {
+            state.SkipWithError(prompts.FirstMessage().toStdString().c_str());
+            break;
+        }
         const TCorv* doc = form->Portefeuille();
         if (doc == nullptr || doc->Titres.size() != kTitres) {
             state.SkipWithError("le portefeuille n'a pas été ouvert");

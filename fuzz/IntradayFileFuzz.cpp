@@ -71,16 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         date < platform::EncodeDate(9999, 12, 31))
         ask.Infos.Date = date;
     {
-        quotescan::IntradayFile writer;
-        fuzzsupport::Check(writer.Create(ask), "the intraday copy cannot be created");
+        quotescan::IntradayFile writer(ask);
         for (const PointIntraday& p : lu.Points) {
             const platform::TimeParts t = platform::DecodeTime(p.Heure);
             fuzzsupport::Check(t.second == 0 && t.millisecond == 0,
                                "an intraday time holds seconds the file cannot give");
-            fuzzsupport::Check(writer.WritePoint(p.Cours, t.hour * 100 + t.minute),
-                               "an intraday point cannot be written");
+            writer.AddPoint(p.Cours, t.hour * 100 + t.minute);
         }
-        fuzzsupport::Check(writer.Close(), "the intraday copy cannot be closed");
+        fuzzsupport::Check(writer.Write(), "the intraday copy cannot be written");
     }
 
     const FichierIntraday relu = LitIntraday(copy);

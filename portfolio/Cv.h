@@ -512,7 +512,8 @@ public:
                        ChangementTitre* changement = nullptr);
     // Why the security cannot be deleted: still held, or a ticked trade still pending.
     Refus SuppressionRefusee(Valeurs* titre);
-    // Books its realised result (AddPlValueMvt) and removes it (RemoveTitre).
+    // Books its realised result (AddPlValueMvt) and removes it (RemoveTitre); a security that
+    // is not the document's is left alone.
     void DeleteTitre(Valeurs* titre);
     // A trade as the document keeps it: quantity and price of at least 1, its total fee the
     // sum of the three, and an amount, fees and amount with its fees within 32-bit cents.

@@ -165,6 +165,10 @@ Refus TCorv::SuppressionRefusee(Valeurs* titre) {
 }
 
 void TCorv::DeleteTitre(Valeurs* titre) {
+    // A security that is not the document's (a view out of step with it) would have its
+    // result booked and stay where it is.
+    if (RangDe(Titres, static_cast<const Valeurs*>(titre)) == Titres.size())
+        return;
     AddPlValueMvt(titre);
     RemoveTitre(titre);
     Modifie = true;
@@ -377,6 +381,11 @@ void TCorv::SetCouverture(float cash, float titres) {
 // --- Split --------------------------------------------------------------------------------
 
 Refus TCorv::DivisionRefusee(const Valeurs* titre, int ratio, double date) const {
+    // Dividing by 0 or by a negative ratio is no split, whatever the quantities.
+    if (ratio < 1)
+        return "La division du titre « " + titre->Libelle + " » (" + titre->Code + ") par " +
+               std::to_string(ratio) +
+               " est impossible : il faut un rapport d'au moins 1. Rien n'a été divisé.";
     if (!DivisionFits(titre, ratio, date))
         return "La division par " + std::to_string(ratio) +
                " donnerait une quantité trop grande pour être enregistrée : rien n'a été divisé.";

@@ -1,53 +1,40 @@
 #include "quotescan/IntradayFile.h"
 
 #include "platform/DateText.h"
+#include "platform/FileLock.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 
 #include <cstring>
-#include <string>
 
 namespace quotescan {
 
-IntradayFile::~IntradayFile() {
-    Close();
+IntradayFile::IntradayFile(const AskWeb& ask)
+    : ask_(ask), text_(platform::DateToStr(ask.Infos.Date) + '\n') {}
+
+void IntradayFile::AddPoint(std::int32_t price, std::int32_t time) {
+    text_ += platform::FormatInt(price);
+    text_ += ' ';
+    text_ += platform::FormatInt(time);
+    text_ += '\n';
 }
 
-bool IntradayFile::Create(const AskWeb& ask) {
-    Close();
-    failed_ = false;
-    if (std::memchr(ask.Fichier, '\0', sizeof ask.Fichier) == nullptr)
+bool IntradayFile::Write() const {
+    if (std::memchr(ask_.Fichier, '\0', sizeof ask_.Fichier) == nullptr)
         return false;
-    // Built before the file is opened: a date that cannot be written leaves no file behind.
-    const std::string line = platform::DateToStr(ask.Infos.Date);
-    // A pipe or a folder at the path is refused rather than waited on or written into.
-    file_ = platform::OpenForWriting(ask.Fichier, platform::WriteMode::Replace);
-    if (file_ == nullptr)
+    const std::string path(ask_.Fichier);
+    // Under the lock of every writer of the folder, as the program's own files are written.
+    const platform::FolderLock lock(path);
+    if (!lock.Held())
         return false;
-    WriteLine(line.data(), line.size());
-    return true;
-}
-
-bool IntradayFile::WritePoint(std::int32_t price, std::int32_t time) {
-    const std::string line = platform::FormatInt(price) + ' ' + platform::FormatInt(time);
-    return WriteLine(line.data(), line.size());
-}
-
-bool IntradayFile::WriteLine(const char* text, std::size_t length) {
-    if (file_ == nullptr)
+    // A pipe or a folder at the path is refused rather than replaced.
+    if (platform::IsUnfitTarget(path))
         return false;
-    if (std::fwrite(text, 1, length, file_) != length || std::fputc('\n', file_) == EOF)
-        failed_ = true;
-    return !failed_;
-}
-
-bool IntradayFile::Close() {
-    if (file_ == nullptr)
-        return !failed_;
-    if (std::fclose(file_) != 0)
-        failed_ = true;
-    file_ = nullptr;
-    return !failed_;
+    platform::AtomicFileWriter writer(path);
+    if (!writer.IsOpen())
+        return false;
+    writer.Write(text_);
+    return writer.Commit();
 }
 
 } // namespace quotescan

@@ -42,17 +42,16 @@ bool CWebCota::AnalyseCours() {
 bool CWebCota::AnalyseIntraday() {
     if (!FindMarker("<param name=\"valeur0\"", 1))
         return false;
-    IntradayFile file;
-    if (!file.Create(*Ask))
-        return false;
+    IntradayFile file(*Ask);
     do {
         std::int32_t price = 0;
         std::int32_t time = 0;
         if (!FindMarker("value=\"", 1) || !ReadPrice(&price) || !FindMarker("value=\"", 1) ||
-            !Search->ReadInt(&time) || !file.WritePoint(price, time))
+            !Search->ReadInt(&time))
             return false;
+        file.AddPoint(price, time);
     } while (FindMarker("<param name=\"valeur", 1));
-    return file.Close();
+    return file.Write();
 }
 
 bool CWebCota::AnalyseHisto() {

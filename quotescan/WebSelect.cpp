@@ -65,17 +65,16 @@ bool CWebSelect::AnalyseIntraday() {
     // No points: the security's previous file is left as it was.
     if (count == 0)
         return true;
-    IntradayFile file;
-    if (!file.Create(*Ask))
-        return false;
+    IntradayFile file(*Ask);
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t price = 0;
         std::int32_t time = 0;
         if (!FindMarker("value=", 1) || !ReadPrice(&price) || !FindMarker("value=", 1) ||
-            !Search->ReadInt(&time) || !file.WritePoint(price, time))
+            !Search->ReadInt(&time))
             return false;
+        file.AddPoint(price, time);
     }
-    return file.Close();
+    return file.Write();
 }
 
 bool CWebSelect::AnalyseHisto() {

@@ -12,6 +12,9 @@ status=0
 cmake -S . -B build/werror -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON \
   && cmake --build build/werror -j "$jobs" || exit 1
 (cd build/werror && ctest --output-on-failure -j "$jobs") || status=1
+# Every benchmark once, briefly, at its smallest size: one that no longer runs fails the
+# command (about fifteen seconds).
+bash scripts/bench-once.sh build/werror || status=1
 
 # Every fuzz target briefly, three at a time: about a minute of fuzzing (scripts/fuzz.sh).
 if [ -x scripts/fuzz.sh ]; then

@@ -9,7 +9,9 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +254,29 @@ TEST_F(AlarmsTest, IndicatorsWithoutHistoryAreZeroAndStillCompared) {
     EXPECT_EQ(valeur, 0);
     EXPECT_TRUE(corv.TestAlarme(&titre, Alarme(Element(4, 14), 3, Element(1, 3000))));
     EXPECT_FALSE(corv.TestAlarme(&titre, Alarme(Element(4, 14), 0, Element(1, 3000))));
+}
+
+// The alarms validated in the alarm dialog replace the security's whole list, records and
+// order as given, and are a change to save, even when every alarm was deleted.
+TEST_F(AlarmsTest, ReplaceAlarmesTakesTheValidatedListAndMarksTheDocumentModified) {
+    titre.Alarmes.push_back(
+        std::make_unique<SDetAlarme>(Alarme(Element(0, 0), 0, Element(1, 1000))));
+    std::vector<std::unique_ptr<SDetAlarme>> nouvelles;
+    nouvelles.push_back(std::make_unique<SDetAlarme>(Alarme(Element(0, 0), 3, Element(1, 900))));
+    nouvelles.push_back(std::make_unique<SDetAlarme>(Alarme(Element(2, 0), 1, Element(1, 0))));
+    const std::vector<const SDetAlarme*> donnees = {nouvelles[0].get(), nouvelles[1].get()};
+
+    corv.Modifie = false;
+    corv.ReplaceAlarmes(&titre, std::move(nouvelles));
+    EXPECT_TRUE(corv.Modifie);
+    ASSERT_EQ(titre.Alarmes.size(), 2u);
+    EXPECT_EQ(titre.Alarmes[0].get(), donnees[0]);
+    EXPECT_EQ(titre.Alarmes[1].get(), donnees[1]);
+
+    corv.Modifie = false;
+    corv.ReplaceAlarmes(&titre, {});
+    EXPECT_TRUE(corv.Modifie);
+    EXPECT_TRUE(titre.Alarmes.empty());
 }
 
 } // namespace

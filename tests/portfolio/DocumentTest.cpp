@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -449,4 +450,189 @@ TEST(Document, PreviewsLeaveTheSecurityAsItWas) {
     EXPECT_EQ(t->Infos.Cours, 1500);
     EXPECT_EQ(t->Bilan, avant);
     EXPECT_FALSE(doc.Modifie);
+}
+
+// A security leaves the document only when nothing of it is still held or still to settle: the
+// refusal reads the position as the trades give it now, and changes nothing.
+TEST(Document, DeletingASecurityIsRefusedWhileHeldOrWithATickedTradePending) {
+    constexpr char kDetenu[] = "Vous ne pouvez supprimer un titre encore détenu.";
+    constexpr char kNonLiquide[] = "Ce titre à des opérés non liquidés.";
+    struct Cas {
+        const char* nom;
+        std::function<void(TCorv&, Valeurs&)> prepare;
+        const char* refus;
+    };
+    const std::vector<Cas> cas = {
+        {"held", [](TCorv&, Valeurs& t) { build::AddTrade(t, 45000, 'A', 10, 1000); }, kDetenu},
+        {"held, its block not computed since the buy",
+         [](TCorv& d, Valeurs& t) {
+             build::Recompute(d, t);
+             build::AddTrade(t, 45000, 'A', 10, 1000);
+         },
+         kDetenu},
+        {"short", [](TCorv&, Valeurs& t) { build::AddTrade(t, 45000, 'V', 10, 1000); }, kDetenu},
+        {"closed, a ticked sale still to settle",
+         [](TCorv&, Valeurs& t) {
+             build::AddTrade(t, 45000, 'A', 10, 1000);
+             build::AddTrade(t, 45020, 'V', 10, 1100, 0, {.srd = true, .pointe = true});
+         },
+         kNonLiquide},
+        {"closed, a sale still to settle but not ticked",
+         [](TCorv&, Valeurs& t) {
+             build::AddTrade(t, 45000, 'A', 10, 1000);
+             build::AddTrade(t, 45020, 'V', 10, 1100, 0, {.srd = true});
+         },
+         ""},
+        {"closed and settled",
+         [](TCorv&, Valeurs& t) {
+             build::AddTrade(t, 45000, 'A', 10, 1000, 0, {.pointe = true});
+             build::AddTrade(t, 45005, 'V', 10, 1100, 0, {.pointe = true});
+         },
+         ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TCorv d("");
+        d.DateLiqP = 45010; // the last settlement: what follows is still to settle
+        Valeurs* t =
+            build::AddSecurity(d, "12027", "Société Générale", {.cours = 1000, .srd = true});
+        ASSERT_NE(t, nullptr);
+        c.prepare(d, *t);
+        d.Modifie = false;
+        EXPECT_EQ(d.SuppressionRefusee(t), Refus(c.refus));
+        EXPECT_FALSE(d.Modifie);
+        EXPECT_EQ(d.FindTitre("12027"), t);
+    }
+}
+
+// Deleting a security books what its trades realised as one cash movement, so that the cash
+// keeps what they did, and forgets the history loaded for it; a security that is not the
+// document's (a view out of step with it) books and removes nothing.
+TEST(Document, DeleteTitreBooksTheRealisedResultAndForgetsTheLoadedHistory) {
+    struct Cas {
+        const char* nom;
+        std::int32_t vente; // the price of the sale of the ten bought at 10,00 €
+        char sens;          // of the movement booked, 0 for none
+        std::int32_t montant;
+    };
+    const std::vector<Cas> cas = {
+        {"gain", 1200, 'C', 1900}, {"loss", 900, 'D', 1100}, {"even", 1010, 0, 0}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TCorv d("");
+        Valeurs* t = build::AddSecurity(d, "12027", "Société Générale", {.cours = 1000});
+        Valeurs* autre = build::AddSecurity(d, "13000", "Autre", {.cours = 1000});
+        build::AddTrade(t, 45000, 'A', 10, 1000, 50);
+        build::AddTrade(t, 45005, 'V', 10, c.vente, 50);
+        build::Recompute(d);
+        const std::int32_t cash = d.Cash;
+        ASSERT_EQ(d.SuppressionRefusee(t), Refus{});
+        d.TitreHisto = t;
+        d.DateHisto = 45005;
+        d.Modifie = false;
+
+        d.DeleteTitre(t);
+        EXPECT_TRUE(d.Modifie);
+        EXPECT_EQ(d.FindTitre("12027"), nullptr);
+        EXPECT_EQ(d.Titres.size(), 1u);
+        EXPECT_EQ(d.TitreHisto, nullptr);
+        EXPECT_EQ(d.DateHisto, 0.0);
+        if (c.sens == 0) {
+            EXPECT_TRUE(d.Mouvements.empty());
+        } else {
+            ASSERT_EQ(d.Mouvements.size(), 1u);
+            EXPECT_EQ(d.Mouvements[0]->Sens, c.sens);
+            EXPECT_EQ(d.Mouvements[0]->Montant, c.montant);
+            EXPECT_EQ(d.Mouvements[0]->Comment, "+/- value sur le titre Société Générale");
+        }
+        build::Recompute(d);
+        EXPECT_EQ(d.Cash, cash);
+
+        // The history of another security stays loaded.
+        d.TitreHisto = autre;
+        Valeurs etranger;
+        build::AddTrade(etranger, 45000, 'A', 10, 1000);
+        build::AddTrade(etranger, 45005, 'V', 10, 2000);
+        build::Recompute(d, etranger);
+        const std::size_t mouvements = d.Mouvements.size();
+        d.Modifie = false;
+        d.DeleteTitre(&etranger);
+        EXPECT_EQ(d.Mouvements.size(), mouvements);
+        EXPECT_EQ(d.Titres.size(), 1u);
+        EXPECT_EQ(d.TitreHisto, autre);
+        EXPECT_FALSE(d.Modifie);
+    }
+}
+
+// What a trade must be for the document to keep it, as the trade dialog and the operations
+// test it: a refused one is not stored.
+TEST(Document, OpereValideRefusesWhatTheDocumentCannotHold) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const auto trade = [](std::int32_t quantite, std::int32_t cours, build::Fees fees) {
+        Operes op;
+        op.Date = 45000;
+        op.Quantite = quantite;
+        op.Cours = cours;
+        op.Frais1 = fees.frais1;
+        op.Frais2 = fees.frais2;
+        op.FraisSRD = fees.fraisSrd;
+        op.Frais = fees.frais1 + fees.frais2 + fees.fraisSrd;
+        return op;
+    };
+    const auto fraisFaux = [&](std::int32_t ecart) {
+        Operes op = trade(10, 1500, {100, 20, 5});
+        op.Frais += ecart;
+        return op;
+    };
+    const std::vector<std::tuple<const char*, Operes, bool>> cas = {
+        {"every field", trade(10, 1500, {100, 20, 5}), true},
+        {"no fee", trade(1, 1, {}), true},
+        {"no shares", trade(0, 1500, {}), false},
+        {"negative quantity", trade(-10, 1500, {}), false},
+        {"no price", trade(10, 0, {}), false},
+        {"negative price", trade(10, -1500, {}), false},
+        {"fee total below the sum", fraisFaux(-1), false},
+        {"fee total above the sum", fraisFaux(1), false},
+        {"amount of exactly the largest cents", trade(1, kMax, {}), true},
+        {"amount one cent beyond", trade(2, 1073741824, {}), false},
+        {"amount whose 32-bit product wraps to a positive one", trade(100000, 100000, {}), false},
+        {"amount with its fees beyond", trade(1, kMax, {1, 0, 0}), false},
+        {"amount less a negative fee beyond", trade(1, kMax, {-1, 0, 0}), false},
+        {"amount with its fees just within", trade(1, kMax - 3, {1, 1, 1}), true},
+    };
+    for (const auto& [nom, op, valide] : cas) {
+        SCOPED_TRACE(nom);
+        EXPECT_EQ(TCorv::OpereValide(op), valide);
+        TCorv d("");
+        Valeurs* t = build::AddSecurity(d, "12027", "Société Générale");
+        d.Modifie = false;
+        const Refus refus = d.AddOpere(t, op);
+        if (valide) {
+            EXPECT_EQ(refus, Refus{});
+            EXPECT_EQ(t->Operes.size(), 1u);
+        } else {
+            EXPECT_EQ(refus, Refus("Saisie incorrecte!"));
+            EXPECT_TRUE(t->Operes.empty());
+            EXPECT_FALSE(d.Modifie);
+        }
+    }
+}
+
+// The tick is kept in the file: ticking or unticking is a change to save, ticking again what
+// is ticked is none, and the trade keeps every other value.
+TEST(Document, PointeOpereMarksTheDocumentModifiedWhenTheTickChanges) {
+    TCorv d("");
+    Valeurs* t = build::AddSecurity(d, "12027", "Société Générale", {.cours = 1000});
+    Operes* op = build::AddTrade(t, 45000, 'A', 10, 1000, 50);
+    build::Recompute(d);
+    for (const auto& [pointe, modifie] : {std::pair{true, true}, std::pair{true, false},
+                                          std::pair{false, true}, std::pair{false, false}}) {
+        SCOPED_TRACE(std::string(pointe ? "ticked" : "unticked") + (modifie ? " anew" : " again"));
+        Operes attendu = *op;
+        attendu.Pointe = pointe;
+        d.Modifie = false;
+        d.PointeOpere(op, pointe);
+        EXPECT_EQ(*op, attendu);
+        EXPECT_EQ(d.Modifie, modifie);
+    }
 }

@@ -109,6 +109,61 @@ TEST_F(Restructure, SplitChangesOnlyTradesUpToTheDate) {
     EXPECT_EQ(apres->Quantite, 2000000000);
 }
 
+// The refusals of a split, said before anything is split: a ratio below 1, which is no split,
+// a quantity that would not hold once multiplied, a sum that would not hold once split. The
+// security's name is given; a split refused is refused the same by DiviseTitre, which then
+// changes nothing.
+TEST_F(Restructure, SplitRefusalsSayWhyAndChangeNothing) {
+    struct Cas {
+        const char* nom;
+        int ratio;
+        std::function<void(Valeurs&)> prepare;
+        const char* refus; // a part of the refusal, empty when the split is accepted
+    };
+    const std::vector<Cas> cas = {
+        {"ratio 0", 0, [](Valeurs&) {},
+         "La division du titre « Société Générale » (12027) par 0 est impossible : il faut un "
+         "rapport d'au moins 1. Rien n'a été divisé."},
+        {"negative ratio", -3, [](Valeurs&) {}, "par -3 est impossible"},
+        {"quantity beyond 32 bits", 3,
+         [](Valeurs& t) { AddTrade(t, Day(2024, 3, 1), 'A', 1000000000, 3); },
+         "donnerait une quantité trop grande pour être enregistrée : rien n'a été divisé."},
+        {"value beyond the cents, the quote dated after the split left as it is", 2,
+         [](Valeurs& t) {
+             AddTrade(t, Day(2024, 3, 1), 'A', 1000000, 1500);
+             t.Infos.Cours = 1500;
+             t.Infos.Date = Day(2024, 3, 4);
+         },
+         "« Société Générale » (12027)"},
+        {"ratio 1", 1, [](Valeurs&) {}, ""},
+        {"quantity beyond after the split's day", 3,
+         [](Valeurs& t) { AddTrade(t, Day(2024, 3, 5), 'A', 1000000000, 3); }, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TCorv d("/tmp/corvane-positions-tests");
+        Valeurs* t = build::AddSecurity(d, "12027", "Société Générale", {.cours = 1000});
+        AddTrade(t, Day(2024, 2, 1), 'A', 10, 1001);
+        c.prepare(*t);
+        build::Recompute(d);
+        d.Modifie = false;
+        const std::unique_ptr<Valeurs> avant = CopyTitre(*t);
+
+        const Refus refus = d.DivisionRefusee(t, c.ratio, Day(2024, 3, 1));
+        if (*c.refus == '\0') {
+            EXPECT_EQ(refus, Refus{});
+            continue;
+        }
+        EXPECT_NE(refus.Texte().find(c.refus), std::string::npos) << refus;
+        EXPECT_EQ(d.DiviseTitre(t, c.ratio, Day(2024, 3, 1)), refus);
+        EXPECT_FALSE(d.Modifie);
+        ASSERT_EQ(t->Operes.size(), avant->Operes.size());
+        for (std::size_t i = 0; i < t->Operes.size(); ++i)
+            EXPECT_EQ(*t->Operes[i], *avant->Operes[i]);
+        EXPECT_EQ(t->Infos.Cours, avant->Infos.Cours);
+    }
+}
+
 // Every change that would take a security's quantities or sums past the document's 32-bit
 // fields is refused whole, naming the security; a change that fits goes through. Two buys of
 // 1 000 000 shares at 15,00 € each fit one by one, not together.

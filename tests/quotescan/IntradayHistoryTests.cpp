@@ -61,11 +61,26 @@ TEST_F(IntradayTest, NoPointsLeavesTheOlderFileUntouched) {
     EXPECT_EQ(FileLines(file), (std::vector<std::string>{"01/01/01", "1 2"}));
 }
 
-TEST_F(IntradayTest, CutPageKeepsThePointsWrittenAndFails) {
+// A page that breaks half-way (cut short, a price that does not read) fails and leaves the
+// security's file as it was, or no file where there was none: never the points read so far.
+TEST_F(IntradayTest, BrokenPageLeavesTheOlderFileAsItWasAndFails) {
+    std::string older = "01/01/01\n";
+    for (int point = 0; point < 25; ++point)
+        older += std::to_string(4000 + point) + ' ' + std::to_string(900 + point) + '\n';
+    const std::string negative = Replaced(PageFileText("site1_intraday.html"), "45.25", "-45.25");
     for (const auto& [site, page] :
-         {std::pair{1, "site1_intraday_cut.html"}, std::pair{2, "site2_intraday_cut.html"}}) {
-        EXPECT_FALSE(Analyse(site, page));
-        EXPECT_EQ(FileLines(file), (std::vector<std::string>{"12/03/01", "4510 930", "4525 1200"}));
+         {std::pair{1, PageFileText("site1_intraday_cut.html")},
+          std::pair{2, PageFileText("site2_intraday_cut.html")}, std::pair{1, negative},
+          std::pair{2, Replaced(PageFileText("site2_intraday.html"), "45.25", "-45.25")}}) {
+        fs::remove(file);
+        EXPECT_FALSE(AnalyseText(site, page)) << page;
+        EXPECT_FALSE(fs::exists(file)) << page;
+        std::ofstream(file, std::ios::binary) << older;
+        EXPECT_FALSE(AnalyseText(site, page)) << page;
+        EXPECT_EQ(FileText(file), older) << page;
+        // Nothing is left beside it either.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+            << page;
     }
 }
 
@@ -101,23 +116,25 @@ TEST_F(IntradayTest, FileThatCannotBeCreatedFails) {
     EXPECT_TRUE(fs::is_fifo(file));
 }
 
-TEST_F(IntradayTest, EveryCutOfAPageNeverWritesMoreThanThePage) {
+TEST_F(IntradayTest, EveryCutOfAPageEitherWritesAPrefixOfThePointsOrNothing) {
+    const std::string older = "01/01/01\n1 2\n";
     for (const auto& [site, name] :
          {std::pair{1, "site1_intraday.html"}, std::pair{2, "site2_intraday.html"}}) {
         const std::string text = PageFileText(name);
         for (std::size_t length = 0; length < text.size(); ++length) {
-            fs::remove(file);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << older;
             const bool ok = AnalyseText(site, text.substr(0, length));
-            if (!fs::exists(file)) {
-                EXPECT_FALSE(ok);
+            if (!ok) {
+                EXPECT_EQ(FileText(file), older) << name << " cut at " << length;
                 continue;
             }
             const std::vector<std::string> lines = FileLines(file);
             ASSERT_LE(lines.size(), kThreePoints.size());
+            ASSERT_GE(lines.size(), 2u) << name << " cut at " << length;
             for (std::size_t i = 0; i < lines.size(); ++i)
                 EXPECT_EQ(lines[i], kThreePoints[i]) << name << " cut at " << length;
             // Site 1 gives no count: its points end with the last one found.
-            if (ok && site == 2) {
+            if (site == 2) {
                 EXPECT_EQ(lines.size(), kThreePoints.size()) << name << " cut at " << length;
             }
         }

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <limits>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,14 +22,6 @@ using namespace quotescan_test;
 namespace {
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos)
-        throw std::runtime_error("no " + from + " in the test page");
-    text.replace(at, from.size(), to);
-    return text;
-}
 
 void ExpectNothingNegative(const InfosCours& q, const std::string& what) {
     EXPECT_GE(q.Cours, 0) << what;
@@ -143,8 +134,10 @@ TEST_P(PointLimits, IntradayPrices) {
     ASSERT_TRUE(Intraday("30000000.00"));
     EXPECT_EQ(FileLines(file),
               (std::vector<std::string>{"12/03/01", "4510 930", "2147483647 1200", "4530 1735"}));
+    // The page fails whole: the file of the page before stays as it was.
     EXPECT_FALSE(Intraday("-45.25"));
-    EXPECT_EQ(FileLines(file), (std::vector<std::string>{"12/03/01", "4510 930"}));
+    EXPECT_EQ(FileLines(file),
+              (std::vector<std::string>{"12/03/01", "4510 930", "2147483647 1200", "4530 1735"}));
 }
 
 TEST_P(PointLimits, HistoryPrices) {

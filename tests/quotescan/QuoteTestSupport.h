@@ -50,6 +50,20 @@ inline std::vector<std::string> FileLines(const std::filesystem::path& path) {
     return lines;
 }
 
+// The page with its first `from` replaced.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::runtime_error("no " + from + " in the test page");
+    text.replace(at, from.size(), to);
+    return text;
+}
+
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 inline void SetFichier(AskWeb& ask, const std::filesystem::path& path) {
     const std::string text = path.string();
     std::memset(ask.Fichier, 0, sizeof ask.Fichier);
