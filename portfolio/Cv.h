@@ -72,9 +72,11 @@ struct BilanTitre {
     bool operator==(const BilanTitre&) const = default;
 };
 
-// One element of an alarm's condition: a kind 0..10 and its parameter (0: not given yet).
+// One element of an alarm's condition: a kind 0..10 and its parameter (0: not given yet). A
+// file written elsewhere may hold any byte as a kind, signed or not (-128..255): it is kept
+// as read, so that the alarm is saved back unchanged, and never fires.
 struct ElementAlarme {
-    std::int8_t Type = 0;
+    std::int16_t Type = 0;
     std::int32_t Param = 0;
 };
 
@@ -436,6 +438,9 @@ public:
     // Alarms and the alarm log (CvAlarms.cpp).
     bool OperandValue(Valeurs* titre, std::int32_t& valeur, const ElementAlarme& element);
     bool TestAlarme(Valeurs* titre, const SDetAlarme& alarme);
+    // Whether the alarm's kinds and comparison are ones TestAlarme knows: any other alarm
+    // never fires.
+    static bool AlarmeConnue(const SDetAlarme& alarme);
     bool OperandText(const ElementAlarme& element, std::string& texte, bool leftForm) const;
     void ComparisonText(std::uint8_t oper, std::string& texte) const;
     void AlarmeText(const SDetAlarme& alarme, std::string& texte) const;
