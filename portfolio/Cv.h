@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -474,8 +475,16 @@ public:
     HistoEcriture ReplaceHistoFile(platform::FileFingerprint& remplacable);
     platform::FileFingerprint HistoFileSeen() const;
     HistoVue VueHisto;
+    // What the loads of history files found that the user must be told: a day after today,
+    // surely mistyped, one French sentence per file and day, told once per document. The load
+    // only adds to it; whoever runs the command that loaded tells the user and empties it.
+    std::vector<std::string> RemarquesHisto;
+    std::set<std::pair<std::string, double>> JoursFutursSignales; // (file, first such day)
     void AddHistoPoint(const InfosCours& jour);
     std::int32_t LastHistoCours() const;
+    // The last day of the loaded history on or before jour; 0 when it holds none. Days after
+    // today are mistakes, which must not pass for a history already up to date.
+    double LastHistoDayUpTo(double jour) const;
     float HistoVariation(int n) const;
     void ComputeIndicateurs(Valeurs* titre, int periodeRsi, std::int32_t& moyenne,
                             std::int32_t& rsi, int periodeMoyenne);

@@ -168,6 +168,7 @@ void TMainForm::RefreshEnded(QuoteRefreshReport report) {
     if (const QString problemes = report.Text(); !problemes.isEmpty())
         FPrompts->Notice(this, "Corvane", problemes,
                          report.erreurs.isEmpty() ? QMessageBox::Warning : QMessageBox::Critical);
+    TellHistoRemarks();
     if (FCloseAfterRefresh) {
         // The user asked to close while the walk ran: ask again now that it is over
         // and told.
