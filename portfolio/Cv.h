@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -72,9 +73,11 @@ struct BilanTitre {
     bool operator==(const BilanTitre&) const = default;
 };
 
-// One element of an alarm's condition: a kind 0..10 and its parameter (0: not given yet).
+// One element of an alarm's condition: a kind 0..10 and its parameter (0: not given yet). A
+// file written elsewhere may hold any byte as a kind, signed or not (-128..255): it is kept
+// as read, so that the alarm is saved back unchanged, and never fires.
 struct ElementAlarme {
-    std::int8_t Type = 0;
+    std::int16_t Type = 0;
     std::int32_t Param = 0;
 };
 
@@ -436,6 +439,9 @@ public:
     // Alarms and the alarm log (CvAlarms.cpp).
     bool OperandValue(Valeurs* titre, std::int32_t& valeur, const ElementAlarme& element);
     bool TestAlarme(Valeurs* titre, const SDetAlarme& alarme);
+    // Whether the alarm's kinds and comparison are ones TestAlarme knows: any other alarm
+    // never fires.
+    static bool AlarmeConnue(const SDetAlarme& alarme);
     bool OperandText(const ElementAlarme& element, std::string& texte, bool leftForm) const;
     void ComparisonText(std::uint8_t oper, std::string& texte) const;
     void AlarmeText(const SDetAlarme& alarme, std::string& texte) const;
@@ -469,8 +475,16 @@ public:
     HistoEcriture ReplaceHistoFile(platform::FileFingerprint& remplacable);
     platform::FileFingerprint HistoFileSeen() const;
     HistoVue VueHisto;
+    // What the loads of history files found that the user must be told: a day after today,
+    // surely mistyped, one French sentence per file and day, told once per document. The load
+    // only adds to it; whoever runs the command that loaded tells the user and empties it.
+    std::vector<std::string> RemarquesHisto;
+    std::set<std::pair<std::string, double>> JoursFutursSignales; // (file, first such day)
     void AddHistoPoint(const InfosCours& jour);
     std::int32_t LastHistoCours() const;
+    // The last day of the loaded history on or before jour; 0 when it holds none. Days after
+    // today are mistakes, which must not pass for a history already up to date.
+    double LastHistoDayUpTo(double jour) const;
     float HistoVariation(int n) const;
     void ComputeIndicateurs(Valeurs* titre, int periodeRsi, std::int32_t& moyenne,
                             std::int32_t& rsi, int periodeMoyenne);

@@ -38,7 +38,7 @@ std::string LogLine(bool achat, platform::TDateTime quand, std::string_view code
     return debut + nom + fin;
 }
 
-bool TakesNoParameter(std::int8_t type) {
+bool TakesNoParameter(std::int16_t type) {
     return type == 0 || type == 2 || type == 3 || type == 10;
 }
 
@@ -90,8 +90,13 @@ bool TCorv::OperandValue(Valeurs* titre, std::int32_t& valeur, const ElementAlar
     }
 }
 
+bool TCorv::AlarmeConnue(const SDetAlarme& alarme) {
+    const auto connu = [](const ElementAlarme& e) { return e.Type >= 0 && e.Type <= 10; };
+    return alarme.Oper <= 4 && connu(alarme.Element1) && connu(alarme.Element2);
+}
+
 bool TCorv::TestAlarme(Valeurs* titre, const SDetAlarme& alarme) {
-    if (alarme.Oper > 4)
+    if (!AlarmeConnue(alarme))
         return false;
     std::int32_t gauche = 0;
     std::int32_t droite = 0;

@@ -463,6 +463,17 @@ private:
         target = static_cast<Byte>(valeur);
     }
 
+    // An alarm's kind is a byte that other writers may have written signed or not: any byte's
+    // value is kept as read, whatever it means.
+    void KindField(std::string_view field, std::int16_t& target) const {
+        std::int32_t valeur = target;
+        Int(field, valeur, platform::NumberKind::Whole);
+        if (valeur < std::numeric_limits<std::int8_t>::min() ||
+            valeur > std::numeric_limits<std::uint8_t>::max())
+            Malformed(numero_, platform::NotANumberText(field, platform::NumberKind::Whole));
+        target = static_cast<std::int16_t>(valeur);
+    }
+
     // One text of a line, with its name as a message gives it ("le libellé"). The code names
     // its record itself.
     struct Texte {
@@ -653,11 +664,18 @@ private:
         a->Active = IsTrue(f[3]);
         a->Signal = IsTrue(f[4]);
         a->DateVal = platform::StrToDate(f[5]);
-        ByteField(f[6], a->Element1.Type);
+        KindField(f[6], a->Element1.Type);
         Int(f[7], a->Element1.Param, platform::NumberKind::Whole);
         ByteField(f[8], a->Oper);
-        ByteField(f[9], a->Element2.Type);
+        KindField(f[9], a->Element2.Type);
         Int(f[10], a->Element2.Param, platform::NumberKind::Whole);
+        // Kept as it is, so that a later program that knows it finds it again.
+        if (!TCorv::AlarmeConnue(*a))
+            Remarque("l'alarme " + cvfile::QuoteText(a->Intitule) + DuCode(f[1]) +
+                     " porte une condition que ce programme ne connaît pas (élément " +
+                     std::to_string(a->Element1.Type) + ", comparaison " + std::to_string(a->Oper) +
+                     ", élément " + std::to_string(a->Element2.Type) +
+                     ") : elle est gardée telle quelle, mais ne se déclenchera jamais");
         Titre(f[1])->Alarmes.push_back(std::move(a));
     }
 

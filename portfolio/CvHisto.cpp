@@ -324,6 +324,34 @@ std::vector<HistoJour> MergeDays(const std::vector<HistoJour>& vus,
     return jours;
 }
 
+// The days of a file dated after today: each is a mistake (a year typed 2204 for 2024), told
+// once with the file rather than kept silent, and never taken for the last day of the history.
+struct JoursFuturs {
+    platform::TDateTime Premier = 0.0;
+    std::string Remarque;
+};
+
+std::optional<JoursFuturs> FindJoursFuturs(const std::vector<HistoJour>& jours,
+                                           const Valeurs& titre, const std::string& path) {
+    const platform::TDateTime aujourdhui = platform::DateOf(platform::Date());
+    const auto premier = std::upper_bound(
+        jours.begin(), jours.end(), aujourdhui,
+        [](platform::TDateTime jour, const HistoJour& h) { return jour < h.Date; });
+    if (premier == jours.end())
+        return std::nullopt;
+    std::string date;
+    AppendDate(date, premier->Date);
+    const auto nombre = jours.end() - premier;
+    return JoursFuturs{
+        premier->Date,
+        "L'historique de la valeur " + titre.Code + " (fichier " + path + ") contient " +
+            (nombre == 1 ? "un jour postérieur à aujourd'hui, le " + date
+                         : platform::FormatInt(nombre) +
+                               " jours postérieurs à aujourd'hui, à partir du " + date) +
+            ". Corrigez-le dans la saisie des historiques ; d'ici là, la mise à jour des cours "
+            "n'en tient pas compte."};
+}
+
 platform::FileFingerprint FingerprintOfRead(const platform::WholeFile& file) {
     if (file.state == platform::WholeFile::State::Read)
         return platform::FingerprintOf(file.text);
@@ -408,6 +436,9 @@ bool TCorv::LoadHistoFile(Valeurs* titre) {
         TitreHisto = nullptr;
         throw;
     }
+    if (auto futurs = FindJoursFuturs(lus.Jours, *titre, path);
+        futurs && JoursFutursSignales.emplace(path, futurs->Premier).second)
+        RemarquesHisto.push_back(std::move(futurs->Remarque));
     FillTable(table, lus.Jours);
     DateHisto = lus.Dernier;
     TitreHisto = titre;
@@ -520,6 +551,14 @@ std::int32_t TCorv::LastHistoCours() const {
     if (table.IsEmpty())
         return 0;
     return CentsAt(table, table.RecordCount() - 1, kCours);
+}
+
+double TCorv::LastHistoDayUpTo(double jour) const {
+    const platform::MemTable& table = TheDatas().Historique;
+    for (int row = table.RecordCount() - 1; row >= 0; --row)
+        if (!table.IsNullAt(row, kDate) && table.NumberAt(row, kDate) <= jour)
+            return table.NumberAt(row, kDate);
+    return 0.0;
 }
 
 float TCorv::HistoVariation(int n) const {

@@ -92,7 +92,9 @@ TDatas::TDatas()
                         Float("MntMin", kAmount), Boolean("PlVal")}),
       Frais2("Frais2", {Float("Seuil", kAmount), Float("Frais", kAmount), Float("Tva", kAmount),
                         Float("MntMin", kAmount), Boolean("PlVal")}),
-      LoadHisto("LoadHisto", {Text("Sicovam", 20), Date("Date"), Float("Cours", kAmount),
+      // Codes are staged whole: cut to a width, a longer code could become another
+      // security's, and its lines would be merged into that security's history.
+      LoadHisto("LoadHisto", {Text("Sicovam", 0), Date("Date"), Float("Cours", kAmount),
                               Float("Haut", kAmount), Float("Bas", kAmount), Integer("Volume")}),
       FrSRD("FrSRD", {Float("Seuil", kAmount), Float("Frais", kAmount), Float("Tva", kAmount),
                       Float("MntMin", kAmount)}),

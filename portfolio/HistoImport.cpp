@@ -30,8 +30,25 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 // Prices as files write them: "." or "," as decimal point (a French spreadsheet writes
-// "152,30"), an exponent, blanks around; no thousands spaces, no "inf" nor "nan".
-constexpr platform::NumberSyntax kPrixImport{platform::kCellBlanks, false, ".,", true, false};
+// "152,30"), blanks around; no thousands spaces, no "inf" nor "nan", and no exponent, which
+// the history files refuse as well.
+constexpr platform::NumberSyntax kPrixImport{platform::kCellBlanks, false, ".,", false, false};
+
+// A figure without the unit a file may write after it ("12.50 EUR", "152,30 €", "12.50€"):
+// a unit holds no digit and does not begin with a letter stuck to the figure, so that
+// "12abc", "1e3" or "1 234" keep their whole text and are refused as no number.
+std::string_view SansUnite(std::string_view field) {
+    const std::string_view texte = TrimBlanks(field);
+    const std::size_t fin = texte.find_first_not_of("0123456789.,+-");
+    if (fin == 0 || fin == std::string_view::npos)
+        return field;
+    const std::string_view unite = texte.substr(fin);
+    const auto debut = static_cast<unsigned char>(unite.front());
+    const bool collee = (debut >= 'A' && debut <= 'Z') || (debut >= 'a' && debut <= 'z');
+    if (collee || unite.find_first_of("0123456789") != std::string_view::npos)
+        return field;
+    return texte.substr(0, fin);
+}
 
 // A field's text in a message, cut short.
 std::string Cite(std::string_view field) {
@@ -52,20 +69,26 @@ std::string Cite(std::string_view field) {
 }
 
 double LitPrix(std::string_view field, const char* nom) {
-    const std::optional<double> valeur = platform::ParseDouble(field, kPrixImport);
+    const std::optional<double> valeur = platform::ParseDouble(SansUnite(field), kPrixImport);
     if (!valeur || *valeur < 0.0)
         RefuseNombre(nom, field, platform::NumberKind::Price);
-    // The history keeps whole cents in 32 bits.
-    if (*valeur * 100.0 >= 2147483647.0)
+    // The history keeps whole cents in 32 bits, by the rule of every reader of its table.
+    if (!HasCents32(*valeur))
         Refuse(nom, field, "est trop grand");
     return *valeur;
 }
 
-// A volume left empty is none; anything else must be a whole number of shares.
+// A volume left empty is none; anything else must be a whole number of shares, which a
+// spreadsheet may write with zero decimals ("1234.0").
 std::int32_t LitVolume(std::string_view field) {
     if (TrimBlanks(field).empty())
         return 0;
-    const std::optional<std::int32_t> valeur = platform::ParseInt32(field, platform::kCellInteger);
+    std::string_view nombre = SansUnite(field);
+    if (const std::size_t virgule = nombre.find_first_of(".,");
+        virgule != std::string_view::npos && virgule > 0 &&
+        TrimBlanks(nombre.substr(virgule + 1)).find_first_not_of('0') == std::string_view::npos)
+        nombre = nombre.substr(0, virgule);
+    const std::optional<std::int32_t> valeur = platform::ParseInt32(nombre, platform::kCellInteger);
     if (!valeur) {
         if (platform::NormaliseNumber(field, platform::kCellInteger))
             Refuse("Volume", field, "est trop grand");
@@ -227,12 +250,6 @@ LigneImport CutImportLine(std::string_view line, const ModeleImport& modele) {
 
 namespace {
 
-std::size_t Caracteres(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 void Signale(const SuiviImport& suivi, AvancementImport::Etape quand, const std::string& code,
              int compte) {
     if (suivi)
@@ -244,14 +261,14 @@ void Signale(const SuiviImport& suivi, AvancementImport::Etape quand, const std:
 // end.
 std::optional<RefusImport> LitFichier(platform::LineReader& lecteur, const ModeleImport& modele,
                                       bool parCode, float facteur, const SuiviImport& suivi,
-                                      int& chargees) {
+                                      ResultatImport& resultat) {
     platform::MemTable& staging = TheDatas().LoadHisto;
     const int code = staging.FindField("Sicovam");
     const int date = staging.FindField("Date");
     const int prix[3] = {staging.FindField("Cours"), staging.FindField("Haut"),
                          staging.FindField("Bas")};
     const int volume = staging.FindField("Volume");
-    const auto largeurCode = static_cast<std::size_t>(staging.FieldDefAt(code).Size);
+    const platform::TDateTime aujourdhui = platform::DateOf(platform::Date());
     platform::ControlsDisabled calme(staging);
     // Lines come in any order (newest first, as many sites export them): put in last and
     // sorted once, rather than each shifting the table to its place. A refusal empties the
@@ -278,14 +295,19 @@ std::optional<RefusImport> LitFichier(platform::LineReader& lecteur, const Model
         } catch (const platform::ConversionError& error) {
             return refuse(RefusImport::Cause::Illisible, error.what());
         }
-        if (parCode && lu.Sicovam.empty())
-            return refuse(RefusImport::Cause::SansCode, {});
-        // A code cut to the table's width could be another security's.
-        if (parCode && Caracteres(lu.Sicovam) > largeurCode)
-            return refuse(RefusImport::Cause::CodeTropLong,
-                          "le code '" + Cite(lu.Sicovam) + "' a plus de " +
-                              platform::FormatInt(largeurCode) + " caractères");
-        ++chargees;
+        const auto saute = [numero](LignesSautees& sautees) {
+            if (sautees.Nombre++ == 0)
+                sautees.Premiere = numero;
+        };
+        if (parCode && lu.Sicovam.empty()) {
+            saute(resultat.SansCode);
+            continue;
+        }
+        if (lu.Rempli[ciDate] && lu.Date > aujourdhui) {
+            saute(resultat.Futures);
+            continue;
+        }
+        const int chargees = ++resultat.Lues;
         Signale(suivi, AvancementImport::Etape::Chargement, {}, chargees);
         staging.Append();
         staging.Fields(code).SetAsString(lu.Sicovam);
@@ -474,8 +496,7 @@ ResultatImport ImportHistoriques(TCorv& portefeuille, Valeurs* titre, const Mode
     if (!lecteur.IsOpen())
         return resultat;
     resultat.Ouvert = true;
-    resultat.Refus =
-        LitFichier(lecteur, modele, parCode, portefeuille.Facteur, suivi, resultat.Lues);
+    resultat.Refus = LitFichier(lecteur, modele, parCode, portefeuille.Facteur, suivi, resultat);
     if (resultat.Refus || staging.IsEmpty())
         return resultat;
     Fusion(portefeuille, titre, parCode, suivi, resultat).Execute();

@@ -94,10 +94,8 @@ LigneImport CutImportLine(std::string_view line, const ModeleImport& modele);
 // The line that made a file be refused whole.
 struct RefusImport {
     enum class Cause : std::uint8_t {
-        Illisible,    // a field does not read: Raison says which and why
-        TropLongue,   // more than kLigneImportMax characters
-        SansCode,     // no security code on a line that must be dispatched by it
-        CodeTropLong, // a code longer than the staging table keeps: Raison says which
+        Illisible,  // a field does not read: Raison says which and why
+        TropLongue, // more than kLigneImportMax characters
     };
     int Ligne = 0; // from 1, blank lines counted
     Cause Motif = Cause::Illisible;
@@ -116,12 +114,22 @@ struct EchecHistorique {
     std::string Raison;
 };
 
+// Lines an import leaves out and goes on: how many, and the number (from 1) of the first.
+struct LignesSautees {
+    int Nombre = 0;
+    int Premiere = 0;
+};
+
 struct ResultatImport {
     bool Ouvert = false; // the file could be opened; nothing else is set when it could not
     int Lues = 0;        // lines staged (blank lines are skipped)
     int Fusionnees = 0;  // rows merged into histories that were then saved
     // Set when a line does not read: the file is refused whole and no history changed.
     std::optional<RefusImport> Refus;
+    // Lines without a code where the lines are dispatched by it: they belong to no security.
+    LignesSautees SansCode;
+    // Lines dated after today: a mistyped year, which no history may hold.
+    LignesSautees Futures;
     // Codes that no security of the portfolio carries, each once, in the staging order.
     std::vector<std::string> Inconnues;
     // Codes of other securities in a file of several read for one security: not merged.

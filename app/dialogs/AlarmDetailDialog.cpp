@@ -72,7 +72,7 @@ QStringList AlarmOperItems() {
             QString("Inférieur"), QString("Inférieur ou égal")};
 }
 
-bool AlarmTakesParameter(std::int8_t type) {
+bool AlarmTakesParameter(std::int16_t type) {
     return type == 1 || (type >= 4 && type <= 9);
 }
 
@@ -233,13 +233,13 @@ void TDetAlarme::ShowRecap() {
 }
 
 void TDetAlarme::EVal1Change() {
-    FAlarme->Element1.Type = static_cast<std::int8_t>(std::max(EVal1->currentIndex(), 0));
+    FAlarme->Element1.Type = static_cast<std::int16_t>(std::max(EVal1->currentIndex(), 0));
     FAlarme->Element1.Param = 0;
     ShowRecap();
 }
 
 void TDetAlarme::EVal2Change() {
-    FAlarme->Element2.Type = static_cast<std::int8_t>(std::max(EVal2->currentIndex(), 0));
+    FAlarme->Element2.Type = static_cast<std::int16_t>(std::max(EVal2->currentIndex(), 0));
     FAlarme->Element2.Param = 0;
     ShowRecap();
 }

@@ -40,7 +40,7 @@ private:
 QStringList AlarmElementItems();
 QStringList AlarmOperItems();
 // The kinds whose element takes a number typed by the user.
-bool AlarmTakesParameter(std::int8_t type);
+bool AlarmTakesParameter(std::int16_t type);
 
 class TDetAlarme : public QDialog {
     Q_OBJECT

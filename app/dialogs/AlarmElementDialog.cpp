@@ -43,7 +43,7 @@ TChamp::TChamp(QWidget* owner, TCorv* portefeuille, ElementAlarme* element, UiPr
     setMinimumWidth(Titre->sizeHint().width() + 40);
 }
 
-QString TChamp::Question(std::int8_t type) {
+QString TChamp::Question(std::int16_t type) {
     switch (type) {
     case 1:
         return QString("Entrez la valeur en euros:");

@@ -30,7 +30,7 @@ public:
     TCorv* FPortefeuille = nullptr;
 
     // The question asked for a kind; empty for the kinds that take no parameter.
-    static QString Question(std::int8_t type);
+    static QString Question(std::int16_t type);
     // A decimal entry in hundredths ("12,5" and "12.5%" give 1250). Throws
     // platform::ConversionError.
     std::int32_t ParseHundredths(const std::string& texte) const;

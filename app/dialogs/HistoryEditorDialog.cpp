@@ -10,6 +10,7 @@
 
 #include "platform/Checked.h"
 #include "platform/ConversionError.h"
+#include "platform/DateText.h"
 #include "portfolio/Cv.h"
 #include "portfolio/Fdatas.h"
 
@@ -194,6 +195,11 @@ QString TFHisto::CheckCell(int field, const platform::Value& value) const {
         const auto* jour = std::get_if<double>(&value);
         if (jour == nullptr)
             return QString();
+        // A day to come is a mistyped year, which would pass for the history's last day.
+        if (*jour > platform::DateOf(platform::Date()))
+            return QString("le %1 est postérieur à aujourd'hui : un historique ne tient que des "
+                           "jours passés")
+                .arg(QString::fromStdString(platform::DateToStrFull(*jour)));
         // One row per day: the row being edited may keep its own date.
         const int propre = table.GetState() == platform::MemTable::State::Edit ? table.RecNo() : -1;
         for (int row = 0; row < table.RecordCount(); ++row)

@@ -421,11 +421,7 @@ int TFImport::ImportFile(Valeurs* titre, const ModeleImport& modele, const std::
         case RefusImport::Cause::TropLongue:
             raison = "plus de " + platform::FormatInt(kLigneImportMax) + " caractères";
             break;
-        case RefusImport::Cause::SansCode:
-            raison = "le code de la valeur est absent";
-            break;
         case RefusImport::Cause::Illisible:
-        case RefusImport::Cause::CodeTropLong:
             raison = refus->Raison;
             break;
         }
@@ -469,6 +465,22 @@ void TFImport::Signale(const ResultatImport& resultat, const Valeurs* titre) {
             texte += QString(", … (%1 en tout)").arg(codes.size());
         return texte;
     };
+    const auto sautees = [this](const LignesSautees& lignes, const char* une,
+                                const char* plusieurs) {
+        if (lignes.Nombre == 1)
+            Warn("Import", QString(une).arg(lignes.Premiere), false);
+        else if (lignes.Nombre > 1)
+            Warn("Import", QString(plusieurs).arg(lignes.Nombre).arg(lignes.Premiere), false);
+    };
+    sautees(resultat.SansCode,
+            "La ligne %1 ne porte pas de code de valeur : elle n'a pas été chargée.",
+            "%1 lignes ne portent pas de code de valeur : elles n'ont pas été chargées (la "
+            "première est la ligne %2).");
+    sautees(resultat.Futures,
+            "La ligne %1 est datée après aujourd'hui : elle n'a pas été chargée, un historique ne "
+            "tient que des jours passés.",
+            "%1 lignes sont datées après aujourd'hui : elles n'ont pas été chargées, un historique "
+            "ne tient que des jours passés (la première est la ligne %2).");
     const auto& inconnues = resultat.Inconnues;
     if (inconnues.size() == 1)
         Warn(

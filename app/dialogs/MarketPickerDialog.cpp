@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <utility>
 
@@ -42,11 +43,11 @@ int CompareTexte(const QString& a, const QString& b) {
     return c != 0 ? c : a.compare(b);
 }
 
-void AddSorted(QComboBox* liste, const QString& texte) {
+void AddSorted(QComboBox* liste, const QString& texte, const QVariant& donnee = {}) {
     int position = 0;
     while (position < liste->count() && CompareTexte(liste->itemText(position), texte) <= 0)
         ++position;
-    liste->insertItem(position, texte);
+    liste->insertItem(position, texte, donnee);
 }
 
 // The distinct sectors of a list, sorted. Each key is computed once: a list may hold
@@ -163,13 +164,17 @@ QString TBourse::Marche() const {
 void TBourse::FormCreate() {
     if (FPortefeuille == nullptr)
         return;
-    // Hidden files and folders that happen to end in ".bdx" are no markets.
+    // Hidden files and folders that happen to end in ".bdx" are no markets. The extension is
+    // matched in any case ("PARIS.BDX" copied from another system is a market too); the file
+    // name is kept with its market, which is listed once.
     const QDir dossier(Dossier());
-    const QStringList fichiers = dossier.entryList({"*.bdx"}, QDir::Files | QDir::CaseSensitive);
+    const QStringList fichiers = dossier.entryList({"*.bdx"}, QDir::Files);
     {
         const QSignalBlocker bloque(CBBourse);
         for (const QString& fichier : fichiers)
-            AddSorted(CBBourse, fichier.chopped(4));
+            if (CBBourse->findText(fichier.chopped(4), Qt::MatchExactly | Qt::MatchCaseSensitive) <
+                0)
+                AddSorted(CBBourse, fichier.chopped(4), fichier);
         if (CBBourse->count() > 0)
             CBBourse->setCurrentIndex(0);
     }
@@ -188,7 +193,11 @@ void TBourse::LoadMarket(const QString& marche) {
         return;
 
     // The list is only read: a market file installed read-only is listed all the same.
-    auto lignes = ReadMarketList(QFile::encodeName(Dossier() + marche + ".bdx").toStdString());
+    const int item = CBBourse->findText(marche, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    QString fichier = item >= 0 ? CBBourse->itemData(item).toString() : QString();
+    if (fichier.isEmpty())
+        fichier = marche + QString(".bdx");
+    auto lignes = ReadMarketList(QFile::encodeName(Dossier() + fichier).toStdString());
     if (!lignes) {
         FPrompts.Message(this, windowTitle(), "Ouverture du fichier impossible",
                          QMessageBox::Warning, QMessageBox::Ok);

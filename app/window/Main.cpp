@@ -35,6 +35,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -43,6 +44,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 TMainForm* MainForm = nullptr;
 
@@ -346,6 +348,16 @@ void TMainForm::Guard(const std::function<void()>& command) {
     } catch (...) {
         ShowError(QString("Erreur inattendue."));
     }
+    TellHistoRemarks();
+}
+
+void TMainForm::TellHistoRemarks() {
+    if (!FPortefeuille || FPortefeuille->RemarquesHisto.empty())
+        return;
+    QStringList textes;
+    for (const std::string& remarque : std::exchange(FPortefeuille->RemarquesHisto, {}))
+        textes << QString::fromStdString(remarque);
+    FPrompts->Notice(this, "Corvane", textes.join("\n\n"), QMessageBox::Warning);
 }
 
 void TMainForm::ShowError(const QString& text) {

@@ -135,6 +135,9 @@ public:
     // Runs a command so that no exception reaches the event loop: errors are shown.
     void Guard(const std::function<void()>& command) override;
     void ShowError(const QString& text);
+    // Tells, without waiting for the user, what the history loads of the last command found
+    // (TCorv::RemarquesHisto), and empties it.
+    void TellHistoRemarks();
 
     // The commands, found by their action name.
     QAction* Action(const QString& name) const;

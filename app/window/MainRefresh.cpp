@@ -171,6 +171,7 @@ void TMainForm::RefreshEnded(QuoteRefreshReport report) {
         FPrompts->NoticeInPlace(this, "QuoteRefreshReport", "Corvane", problemes,
                                 report.erreurs.isEmpty() ? QMessageBox::Warning
                                                          : QMessageBox::Critical);
+    TellHistoRemarks();
     if (FCloseAfterRefresh) {
         // The user asked to close while the walk ran: ask again now that it is over
         // and told.

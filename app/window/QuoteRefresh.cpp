@@ -252,7 +252,8 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
             if (kind == AskKind::History) {
                 if (doc->TitreHisto != titre)
                     doc->LoadHistoFile(titre);
-                if (doc->DateHisto >= reference)
+                // A day after today in the file is a mistake, not a history up to date.
+                if (doc->LastHistoDayUpTo(aujourdhui) >= reference)
                     continue;
             }
             FTitreCode = code;

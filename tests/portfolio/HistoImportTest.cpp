@@ -258,17 +258,49 @@ TEST_F(HistoImportTest, ALineThatDoesNotReadRefusesTheWholeFile) {
     EXPECT_EQ(r.Ligne, 2);
     EXPECT_EQ(r.Motif, RefusImport::Cause::TropLongue);
 
-    r = refus("12000;03/01/2026;10;\n ;04/01/2026;5;\n", kParCode);
-    EXPECT_EQ(r.Ligne, 2);
-    EXPECT_EQ(r.Motif, RefusImport::Cause::SansCode);
+    // A figure the history would hold as another than the text shows.
+    for (const char* prix : {"1e3", "1 234", "12abc"}) {
+        r = refus("12000;03/01/2026;10;\n13000;04/01/2026;" + std::string(prix) + ";\n", kParCode);
+        EXPECT_EQ(r.Ligne, 2) << prix;
+        EXPECT_EQ(r.Raison, "Cours : '" + std::string(prix) + "' n'est pas un prix correct");
+    }
+    r = refus("12000;03/01/2026;21474836.48;\n", kParCode);
+    EXPECT_EQ(r.Raison, "Cours : '21474836.48' est trop grand");
+}
 
-    // Cut to the staging table's width, a longer code would be this security's.
-    const std::string vingt(20, '1');
-    Add(vingt);
-    r = refus("12000;03/01/2026;10;\n" + vingt + "2;04/01/2026;5;\n", kParCode);
-    EXPECT_EQ(r.Ligne, 2);
-    EXPECT_EQ(r.Motif, RefusImport::Cause::CodeTropLong);
-    EXPECT_FALSE(fs::exists(HistoPath(vingt)));
+// What a file holds as the history would keep it is imported: a unit after a price, a volume
+// with zero decimals, the highest price the history holds, a code of any length. Lines that
+// belong to no security or to no past day are left out, counted, and the rest imported.
+TEST_F(HistoImportTest, FiguresAsTheHistoryKeepsThemAreImportedAndSkippedLinesCounted) {
+    const std::string long21(21, '1');
+    Valeurs* longue = Add(long21);
+    Add(std::string(20, '1')); // the same code cut to 20 characters: another security
+    platform::Clock::SetFixed(platform::EncodeDate(2026, 3, 10) + 0.5);
+    const ResultatImport r =
+        Import(nullptr, Layout(';', {ciSicovam, ciDate, ciCours, ciVolume}, true),
+               WriteFile("divers.txt", "12000;02/03/2026;12.50 EUR;1234.0;\n"
+                                       ";03/03/2026;1;1;\n"
+                                       "12000;03/03/2026;21474836,47;7,00;\n"
+                                       "12000;11/03/2026;1;1;\n"
+                                       "13000;04/03/2026;152,30 €;12;\n"
+                                       "12000;03/01/2204;9;9;\n"
+                                       "    ;05/03/2026;2;2;\n"
+                                       "13000;10/03/2026;8.5€;3 titres;\n" +
+                                           long21 + ";05/03/2026;3;3;\n"));
+    platform::Clock::Reset();
+    ASSERT_FALSE(r.Refus) << r.Refus->Raison;
+    EXPECT_EQ(r.Lues, 5);
+    EXPECT_EQ(r.Fusionnees, 5);
+    EXPECT_EQ(r.SansCode.Nombre, 2);
+    EXPECT_EQ(r.SansCode.Premiere, 2);
+    EXPECT_EQ(r.Futures.Nombre, 2);
+    EXPECT_EQ(r.Futures.Premiere, 4);
+    EXPECT_TRUE(r.Inconnues.empty());
+    EXPECT_EQ(ReadHisto("12000"),
+              "01/01/1970\n02/03/2026;1250;0;0;1234;\n03/03/2026;2147483647;0;0;7;\n");
+    EXPECT_EQ(ReadHisto("13000"), "01/01/1970\n04/03/2026;15230;0;0;12;\n10/03/2026;850;0;0;3;\n");
+    EXPECT_EQ(ReadHisto(longue->Code), "01/01/1970\n05/03/2026;300;0;0;3;\n");
+    EXPECT_FALSE(fs::exists(HistoPath(std::string(20, '1'))));
 }
 
 TEST_F(HistoImportTest, AFileThatCannotBeOpenedChangesNothing) {

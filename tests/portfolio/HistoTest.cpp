@@ -16,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -213,6 +214,53 @@ TEST_F(HistoTest, LoadSortsSkipsTheHeaderAndSavesCentsBack) {
                                "04/03/2024;12;13;11;2147483647;\n"
                                "05/03/2024;1234;1300;1200;5000;\n");
     EXPECT_EQ(corv.DateHisto, platform::EncodeDate(2024, 3, 5));
+}
+
+// Days after today are mistyped dates: loaded as they are, told once per file and first such
+// day, and never the last day of the history that decides whether to ask for more.
+TEST_F(HistoTest, DaysAfterTodayAreToldOnceAndNeverTheLastDay) {
+    struct Horloge {
+        Horloge() { platform::Clock::SetFixed(platform::EncodeDate(2024, 3, 10) + 0.5); }
+        ~Horloge() { platform::Clock::Reset(); }
+    } horloge;
+    struct Cas {
+        const char* jours; // the data lines
+        double dernier;    // the last day on or before today
+        const char* remarque;
+    };
+    const Cas cases[] = {
+        {"01/03/2024;1;1;1;1;\n03/01/2204;2;2;2;2;\n", platform::EncodeDate(2024, 3, 1),
+         "contient un jour postérieur à aujourd'hui, le 03/01/2204."},
+        {"11/03/2024;1;1;1;1;\n10/03/2024;2;2;2;2;\n12/03/2024;3;3;3;3;\n",
+         platform::EncodeDate(2024, 3, 10),
+         "contient 2 jours postérieurs à aujourd'hui, à partir du 11/03/2024."},
+        {"10/03/2024;1;1;1;1;\n", platform::EncodeDate(2024, 3, 10), nullptr},
+        {"11/03/2024;1;1;1;1;\n", 0.0, "le 11/03/2024."},
+    };
+    for (const Cas& cas : cases) {
+        SCOPED_TRACE(cas.jours);
+        TCorv doc(dir.Path().string());
+        WriteFile(titre, std::string("01/01/1970\n") + cas.jours);
+        for (int fois = 0; fois < 2; ++fois) {
+            ASSERT_TRUE(doc.LoadHistoFile(&titre));
+            EXPECT_EQ(doc.LastHistoDayUpTo(platform::Date()), cas.dernier);
+        }
+        if (cas.remarque == nullptr) {
+            EXPECT_TRUE(doc.RemarquesHisto.empty());
+            continue;
+        }
+        ASSERT_EQ(doc.RemarquesHisto.size(), 1u) << "told once";
+        const std::string& remarque = doc.RemarquesHisto[0];
+        EXPECT_EQ(remarque.rfind("L'historique de la valeur 12000 (fichier " +
+                                     FileOf(titre).string() + ") ",
+                                 0),
+                  0u)
+            << remarque;
+        EXPECT_NE(remarque.find(cas.remarque), std::string::npos) << remarque;
+        EXPECT_EQ(Table().RecordCount(),
+                  static_cast<int>(std::count(cas.jours, cas.jours + std::strlen(cas.jours), '\n')))
+            << "every day is loaded as written";
+    }
 }
 
 TEST_F(HistoTest, AnyLineOrderLoadsTheSameRowsWithTheFirstLineOfADateKept) {

@@ -402,6 +402,43 @@ TEST_F(PortfolioFile, NumbersAreReadWholeOrRefused) {
     EXPECT_EQ(Lines(Save(*doc, "juste.cvx"))[1], "G|-nan|inf|*");
 }
 
+// An alarm whose kind or comparison this program does not know (a byte another writer wrote,
+// signed or not) opens with its portfolio, is said never to fire, never fires, and is saved
+// back as it was read.
+TEST_F(PortfolioFile, AlarmsOfUnknownKindsOpenAndSaveBackUnchanged) {
+    const std::string c = "C|12|L|P|S|1500|01/06/24|10:00:00|0.00|0|0|F|F|"
+                          "0|0|0|0|0|0|0|0|0|0|0|0|0|*\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"A|12|inconnue|T|T|31/12/2049|200|0|0|1|1000|*",
+         "Ligne 3 : l'alarme « inconnue » du titre « 12 » porte une condition que ce programme "
+         "ne connaît pas (élément 200, comparaison 0, élément 1) : elle est gardée telle "
+         "quelle, mais ne se déclenchera jamais."},
+        {"A|12|signée|T|F|31/12/2049|0|1|1|-128|0|*", "(élément 0, comparaison 1, élément -128)"},
+        {"A|12|comparaison|T|T|31/12/2049|0|1|255|1|1000|*",
+         "(élément 0, comparaison 255, élément 1)"},
+    };
+    for (const auto& [ligne, remarque] : cases) {
+        SCOPED_TRACE(ligne);
+        const std::string text = "0|*\n" + c + ligne + "\n";
+        WriteAll(dir.File("inconnue.cvx"), text);
+        TCorv doc("");
+        std::vector<std::string> remarques;
+        ASSERT_EQ(doc.LoadFile(dir.File("inconnue.cvx"), &remarques), 1);
+        ASSERT_EQ(remarques.size(), 1u);
+        EXPECT_NE(remarques[0].find(remarque), std::string::npos) << remarques[0];
+        ASSERT_EQ(doc.Titres.size(), 1u);
+        Valeurs* titre = doc.Titres[0].get();
+        ASSERT_EQ(titre->Alarmes.size(), 1u);
+        EXPECT_FALSE(doc.TestAlarme(titre, *titre->Alarmes[0]));
+        EXPECT_FALSE(doc.CheckAlarmes(titre));
+        EXPECT_TRUE(doc.AlarmesNonJournalisees.empty());
+        std::string phrase;
+        const SDetAlarme& alarme = *titre->Alarmes[0];
+        doc.AlarmeText(alarme, phrase); // worded without a crash, whatever it says
+        EXPECT_EQ(Lines(Save(doc, "inconnue.cvx")).back(), ligne);
+    }
+}
+
 // The forms other C libraries give "%f" for an infinity or a NaN read as what they stand for;
 // what only starts like them is still no number.
 TEST_F(PortfolioFile, NonFiniteFloatsOfOtherCLibrariesRead) {

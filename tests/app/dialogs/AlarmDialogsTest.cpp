@@ -32,8 +32,8 @@ using platform::EncodeDate;
 
 const double kToday = EncodeDate(2026, 3, 15);
 
-SDetAlarme MakeAlarme(std::int8_t type1, std::int32_t param1, std::uint8_t oper, std::int8_t type2,
-                      std::int32_t param2, double dateVal = kToday + 10) {
+SDetAlarme MakeAlarme(std::int16_t type1, std::int32_t param1, std::uint8_t oper,
+                      std::int16_t type2, std::int32_t param2, double dateVal = kToday + 10) {
     SDetAlarme a;
     a.Intitule = "Seuil";
     a.DateVal = dateVal;
@@ -420,6 +420,27 @@ TEST_F(AlarmDialogsTest, ArmingFollowsCompletenessAndDate) {
     ASSERT_EQ(titre->Alarmes.size(), 6u);
     EXPECT_FALSE(titre->Alarmes[0]->Active);
     EXPECT_EQ(titre->Alarmes[3]->Element2.Type, 4);
+}
+
+// An alarm of a kind this program does not know (read from a file another program wrote) is
+// shown, edited in its other fields and validated with its kinds as they were.
+TEST_F(AlarmDialogsTest, AlarmOfAnUnknownKindIsShownAndKeepsItsKind) {
+    AddTitre();
+    AddAlarme(MakeAlarme(200, 0, 0, 1, 1500));
+    EXPECT_TRUE(RunList([this](TAlarme& d) {
+        Select(d, 0);
+        onDetail = [](TDetAlarme& det) {
+            det.Titre->setText("Renommée");
+            return true;
+        };
+        d.Modifier->click();
+        EXPECT_EQ(Row(d, 0).Element1.Type, 200);
+        d.Valider->click();
+    }));
+    ASSERT_EQ(titre->Alarmes.size(), 1u);
+    EXPECT_EQ(titre->Alarmes[0]->Intitule, "Renommée");
+    EXPECT_EQ(titre->Alarmes[0]->Element1.Type, 200);
+    EXPECT_EQ(titre->Alarmes[0]->Element2.Param, 1500);
 }
 
 TEST_F(AlarmDialogsTest, TestAtATypedPriceRestoresThePosition) {

@@ -148,6 +148,15 @@ TEST_F(HistoEditorTest, EditsThatWouldSpoilTheHistoryAreRefused) {
     EXPECT_FALSE(m.setData(m.index(2, 0), "05/01/2026"));
     ASSERT_NE(LastMessage(), nullptr);
     EXPECT_TRUE(LastMessage()->text.contains(QString("déjà")));
+    // A day to come, in a row typed or changed: a year mistyped.
+    EXPECT_FALSE(m.setData(m.index(2, 0), "03/01/2204"));
+    EXPECT_EQ(LastMessage()->text, QString("Date : le 03/01/2204 est postérieur à aujourd'hui : "
+                                           "un historique ne tient que des jours passés"));
+    EXPECT_EQ(Historique().RecordCount(), 3);
+    m.Insert();
+    EXPECT_FALSE(m.setData(m.index(m.CurrentRow(), 0), "03/01/2204"));
+    m.Cancel();
+    EXPECT_EQ(Historique().RecordCount(), 3);
     for (const char* prix : {"-3", "nan", "-NAN", "inf"}) {
         EXPECT_FALSE(m.setData(m.index(0, 1), prix)) << prix;
         EXPECT_EQ(CentsAt(0, "Cours"), 1001) << prix;

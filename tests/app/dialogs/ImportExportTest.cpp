@@ -248,6 +248,24 @@ TEST_F(ImportExportTest, AFileOfSeveralSecuritiesIsDispatchedByCode) {
     EXPECT_TRUE(prompts.messages[0].text.contains("13000"));
 }
 
+// Lines left out of an import are told with their count and the first one's number.
+TEST_F(ImportExportTest, LinesLeftOutAreToldWithTheFirstOne) {
+    const std::string file = WriteFile("sautees.txt", "12000;03/01/2026;1;\n"
+                                                      ";04/01/2026;1;\n"
+                                                      "12000;03/01/2204;1;\n"
+                                                      ";05/01/2026;1;\n");
+    TFImport d(nullptr, doc.get(), nullptr, prompts);
+    EXPECT_EQ(d.ImportFile(nullptr, Layout(';', {ciSicovam, ciDate, ciCours}, true), file), 1);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].text,
+              QString("2 lignes ne portent pas de code de valeur : elles n'ont pas été chargées "
+                      "(la première est la ligne 2)."));
+    EXPECT_EQ(prompts.messages[1].text,
+              QString("La ligne 3 est datée après aujourd'hui : elle n'a pas été chargée, un "
+                      "historique ne tient que des jours passés."));
+    EXPECT_EQ(ReadHisto("12000"), "01/01/1970\n03/01/2026;100;0;0;0;\n");
+}
+
 TEST_F(ImportExportTest, AFileNewestFirstImportsAsOneInDateOrder) {
     // 30 000 days for each of two securities, newest first and interleaved: the staging
     // table takes them in any order at the cost of one sort.

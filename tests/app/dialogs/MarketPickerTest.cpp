@@ -102,6 +102,21 @@ TEST_F(MarketPickerTest, ListsMarketsSectorsAndRowsAndSkipsMalformedLines) {
     EXPECT_EQ(Rows(d.LB), QStringList({"Z|1"}));
 }
 
+TEST_F(MarketPickerTest, ListsMarketsWhateverTheCaseOfTheirExtension) {
+    Market("PARIS.BDX", "000120;air liquide;Chimie;\n");
+    Market("Lyon.Bdx", "7;Bic;Divers;\n");
+    Market("alpha.bdx", "1;Z;Divers;\n");
+    Market("alpha.BDX", "2;Y;Autre;\n"); // one market of that name is listed, once
+    TBourse d(nullptr, &doc, prompts);
+    EXPECT_EQ(Items(d.CBBourse), QStringList({"alpha", "Lyon", "PARIS"}));
+    d.CBBourse->setCurrentIndex(2);
+    EXPECT_EQ(Items(d.CBActivite), QStringList({"Chimie"}));
+    EXPECT_EQ(Rows(d.LB), QStringList({"AIR LIQUIDE|120"}));
+    d.CBBourse->setCurrentIndex(1);
+    EXPECT_EQ(Rows(d.LB), QStringList({"BIC|7"}));
+    EXPECT_TRUE(prompts.messages.empty()) << "every market listed opens";
+}
+
 TEST_F(MarketPickerTest, ReturnsTheRowWithTheSectorOfTheMode) {
     Market("alpha.bdx", kChimie);
     TBourse selection(nullptr, &doc, prompts);

@@ -741,6 +741,32 @@ TEST_F(RefreshTest, EveryProblemOfTheWalkIsToldOnceAfterIt) {
     ExpectFinalSteps();
 }
 
+// A day after today in a history file (a year typed 2204 for 2024) is a mistake: the history
+// is still asked for as of its last true day, and the file's mistake is told, once.
+TEST_F(RefreshTest, AFutureDayInAHistoryDoesNotStopItsRequestsAndIsTold) {
+    Add("111111");
+    ServeSite1("111111");
+    std::filesystem::create_directories(DataFile("historique"));
+    std::ofstream(DataFile("historique/111111.his"))
+        << "01/01/1970\n02/03/2026;4000;4100;3900;7;\n03/01/2204;4400;4500;4300;9;\n";
+    Refresh("RafCmpHisto");
+    EXPECT_EQ(proxy.Count(kHisto1), 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(prompts.messages[0].text,
+              QString("L'historique de la valeur 111111 (fichier %1) contient un jour postérieur "
+                      "à aujourd'hui, le 03/01/2204. Corrigez-le dans la saisie des historiques ; "
+                      "d'ici là, la mise à jour des cours n'en tient pas compte.")
+                  .arg(QString::fromStdString(DataFile("historique/111111.his"))));
+    ExpectFinalSteps();
+
+    prompts.messages.clear();
+    doc->LoadHistoFile(nullptr);
+    Refresh("RafCmpHisto");
+    EXPECT_EQ(proxy.Count(kHisto1), 2) << "its last true day is still before yesterday";
+    EXPECT_TRUE(prompts.messages.empty()) << "told once";
+}
+
 TEST_F(RefreshTest, SiteTwoSendsItsOwnIdentifierForTheLaterKinds) {
     form->Settings().Values().Http = 2;
     Add("777777");
