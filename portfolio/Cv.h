@@ -3,6 +3,7 @@
 // The portfolio document: its records and the class TCorv that owns them. The operations
 // are implemented by concern in the Cv*.cpp files.
 
+#include "platform/LockBudget.h"
 #include "platform/TextFile.h"
 #include "portfolio/Refus.h"
 #include "quotescan/AskWeb.h"
@@ -315,6 +316,9 @@ public:
     // read-only or its disk full. The check only adds to it; whoever runs the check tells the
     // user and empties it.
     std::vector<std::string> AlarmesNonJournalisees;
+    // The wait for the folder lock that the log's appends and the history saves share: a quote
+    // refresh opens a scope on it, so that its writes wait at most once in all.
+    platform::LockBudget Verrous;
 
     // Records and totals (CvRecords.cpp).
     // Every security added goes through AddTitre: nullptr when the code is present already,
