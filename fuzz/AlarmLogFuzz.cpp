@@ -1,7 +1,8 @@
 // The alarm log reader (.cvl) of the alarm list on arbitrary logs, through the dialog the
-// user sees. Every non-blank line becomes one row, readable or shown whole. Closing the list
-// rewrites the log: opening the rewritten log shows the same rows, and closing it again
-// writes the very same text. No message box comes up for a log that can be written.
+// user sees, which shows what the log's reader returns. Every non-blank line becomes one row,
+// readable or shown whole. Closing the list rewrites the log: opening the rewritten log shows the
+// same rows, and closing it again writes the very same text. No message box comes up for a log that
+// can be written.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -73,8 +74,11 @@ std::vector<QString> Rows(const TFLogs& dialog) {
     return rows;
 }
 
-// Lines end with LF or CRLF; a line of blanks only is no entry.
+// Lines end with LF or CRLF; a line of blanks only is no entry, nor the byte order mark that
+// may head the log.
 std::size_t NonBlankLines(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     std::size_t count = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

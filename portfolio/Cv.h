@@ -3,6 +3,7 @@
 // The portfolio document: its records and the class TCorv that owns them. The operations
 // are implemented by concern in the Cv*.cpp files.
 
+#include "platform/LockBudget.h"
 #include "platform/TextFile.h"
 #include "portfolio/Refus.h"
 #include "quotescan/AskWeb.h"
@@ -314,10 +315,13 @@ public:
     // An alarm fired and was logged since the log was last read: the window flashes.
     bool AlarmeNouvelle = false;
     // The log lines (without their line end) of fired alarms that the alarm check could not
-    // append to the log, in firing order: a document never saved has no log, and a log can be
-    // read-only or its disk full. The check only adds to it; whoever runs the check tells the
-    // user and empties it.
+    // append to the log, in firing order: a document never saved has no log, a log can be
+    // read-only or its disk full, and another program can hold its folder. The check only adds to
+    // it; whoever runs the check tells the user and empties it.
     std::vector<std::string> AlarmesNonJournalisees;
+    // The wait for the folder lock that the log's appends and the history saves share: a quote
+    // refresh opens a scope on it, so that its writes wait at most once in all.
+    platform::LockBudget Verrous;
 
     // Records and totals (CvRecords.cpp).
     // Every security added goes through AddTitre: nullptr when the code is present already,

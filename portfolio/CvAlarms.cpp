@@ -4,12 +4,9 @@
 #include "portfolio/Cv.h"
 
 #include "platform/Checked.h"
-#include "platform/DateText.h"
 #include "platform/DateTime.h"
-#include "platform/FileLock.h"
 #include "platform/Numbers.h"
-#include "platform/TextFile.h"
-#include "portfolio/CvFileFields.h"
+#include "portfolio/AlarmLog.h"
 
 #include <string_view>
 
@@ -19,23 +16,6 @@ namespace {
 std::int32_t PercentOf(std::int32_t montant, std::int32_t param) {
     const float p = static_cast<float>(static_cast<double>(param) * 0.0001);
     return platform::Trunc32(static_cast<double>(montant) * static_cast<double>(p));
-}
-
-// One line of the log, without its line end. The viewer cuts it at "|" and reads at most 511
-// characters of it, so the fields are cleaned as the portfolio writer cleans its own, and an
-// over-long label is shortened rather than losing the whole entry.
-std::string LogLine(bool achat, platform::TDateTime quand, std::string_view code,
-                    std::string_view libelle, std::string_view phrase) {
-    std::string debut(1, achat ? 'A' : 'V');
-    debut += '|' + platform::DateToStrFull(quand) + '|' + platform::TimeToStr(quand) + '|';
-    std::string sicovam = cvfile::CleanText(code);
-    cvfile::CutUtf8(sicovam, cvfile::kMaxCode);
-    debut += sicovam + '|';
-    const std::string fin = '|' + cvfile::CleanText(phrase) + "|*";
-    std::string nom = cvfile::CleanText(libelle);
-    const std::size_t fixe = debut.size() + fin.size();
-    cvfile::CutUtf8(nom, fixe < cvfile::kMaxWrittenLine ? cvfile::kMaxWrittenLine - fixe : 0);
-    return debut + nom + fin;
 }
 
 bool TakesNoParameter(std::int16_t type) {
@@ -222,21 +202,14 @@ bool TCorv::CheckAlarmes(Valeurs* titre) {
     const std::string chemin = LogPath(Fichier);
     std::vector<std::string> lignes;
     bool declenchee = false;
-    // The log is opened on every check, so that it exists beside the portfolio once quotes
-    // have come in. Whether an alarm fired and which alarms expired do not depend on it; the
-    // lines it does not take are kept for the caller to tell.
+    // The log is created on every check, so that it exists beside the portfolio once quotes
+    // have come in; it is locked only for lines to append. Whether an alarm fired and which
+    // alarms expired do not depend on it; the lines it does not take are kept for the caller
+    // to tell.
     const auto ecrire = [&] {
-        std::string texte;
-        for (const std::string& ligne : lignes)
-            texte += ligne + '\n';
-        if (!chemin.empty()) {
-            // The log viewer rewrites the log under the same lock: a line appended meanwhile
-            // would go to the file it replaces.
-            const platform::FolderLock verrou(chemin);
-            if (verrou.Held() && platform::AppendLines(chemin, texte))
-                return;
-        }
-        AlarmesNonJournalisees.insert(AlarmesNonJournalisees.end(), lignes.begin(), lignes.end());
+        if (!alarmlog::Append(chemin, lignes, Verrous))
+            AlarmesNonJournalisees.insert(AlarmesNonJournalisees.end(), lignes.begin(),
+                                          lignes.end());
     };
     try {
         if (titre != nullptr) {
@@ -255,8 +228,8 @@ bool TCorv::CheckAlarmes(Valeurs* titre) {
                 AlarmeText(*alarme, phrase);
                 // Each firing is stamped with its own reading of the clock.
                 const platform::TDateTime maintenant = platform::Clock::Now();
-                lignes.push_back(
-                    LogLine(alarme->Signal, maintenant, titre->Code, titre->Libelle, phrase));
+                lignes.push_back(alarmlog::FiredLine(alarme->Signal, maintenant, titre->Code,
+                                                     titre->Libelle, phrase));
             }
         }
     } catch (...) {

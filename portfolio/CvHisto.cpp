@@ -459,8 +459,9 @@ bool TCorv::SaveHistoFile() {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     // One writer at a time: another program's save cannot fall between the reading of the
     // file and its replacement.
-    const platform::FolderLock lock(path);
-    if (!lock.Held())
+    std::optional<platform::FolderLock> lock;
+    Verrous.Take(lock, path);
+    if (!lock->Held())
         return false;
     platform::WholeFile disque = platform::ReadWholeFile(path);
     if (disque.state == platform::WholeFile::State::Unreadable)
@@ -496,8 +497,9 @@ TCorv::HistoEcriture TCorv::ReplaceHistoFile(platform::FileFingerprint& remplaca
     const std::string path = HistoFilePath(TitreHisto);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    const platform::FolderLock lock(path);
-    if (!lock.Held())
+    std::optional<platform::FolderLock> lock;
+    Verrous.Take(lock, path);
+    if (!lock->Held())
         return HistoEcriture::Echec;
     const platform::FileFingerprint trouve = platform::FingerprintOfFile(path);
     // What cannot be read is not replaced: nobody can say what it holds.

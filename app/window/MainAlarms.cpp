@@ -10,6 +10,7 @@
 #include "window/UnloggedAlarms.h"
 
 #include "platform/DateText.h"
+#include "portfolio/AlarmLog.h"
 #include "portfolio/Cv.h"
 
 #include <QAction>
@@ -43,7 +44,7 @@ namespace {
 // A log line as the user reads it in a message.
 QString ReadableAlarm(const std::string& ligne) {
     SLogs entree;
-    if (!TFLogs::ReadLine(ligne, entree))
+    if (!alarmlog::ReadLine(ligne, entree))
         return QString::fromStdString(ligne);
     return QString("%1 %2 %3 – %4 %5 : %6")
         .arg(entree.Sens ? "Achat" : "Vente")

@@ -5,6 +5,7 @@
 #include "platform/Checked.h"
 #include "platform/DateText.h"
 #include "platform/DateTime.h"
+#include "platform/LockBudget.h"
 #include "platform/Numbers.h"
 #include "portfolio/Cv.h"
 
@@ -190,6 +191,9 @@ void QuoteRefresh::SetProgress(std::int32_t percent) {
 void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind> depth,
                                QuoteRefreshReport& report) {
     TCorv* const doc = FDocument();
+    // While another program holds a folder, the walk waits for it once: the later log lines
+    // and histories it cannot write at once are told at its end.
+    const platform::LockBudget::Scope uneAttente(doc->Verrous);
     const QuoteRefreshSettings reglages = FSettings();
     const std::int32_t site = reglages.site;
     if (!depth)

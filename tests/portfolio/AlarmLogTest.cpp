@@ -1,16 +1,23 @@
 // The check after a new quote: expiry, firing order and the alarm log beside the portfolio.
 
+#include "portfolio/AlarmLog.h"
 #include "platform/ConversionError.h"
+#include "platform/DateText.h"
 #include "platform/DateTime.h"
+#include "platform/LockBudget.h"
+#include "platform/TextFile.h"
 #include "portfolio/Cv.h"
+#include "support/StoppedLockHolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -307,6 +314,122 @@ TEST_F(AlarmLogTest, WithoutALogTheCheckStillWorks) {
     EXPECT_FALSE(fs::exists("cvx.cvl"));
     EXPECT_FALSE(fs::exists(dir.Path() / "absent"));
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// Another program stopped inside its save holds the folders: a check that fires nothing asks
+// for no lock, and the writes of one walk (log lines and a history) wait for it once, keeping
+// what they could not write.
+TEST_F(AlarmLogTest, TheLockIsTakenOnlyToWriteAndWaitedForOncePerWalk) {
+    corv.Verrous.SetWait(std::chrono::milliseconds(100));
+    AddAlarme(titre, true, today, 1250);
+    fs::create_directories(dir.Path() / "historique");
+    {
+        const StoppedLockHolder autre({dir.Path().string(), (dir.Path() / "historique").string()});
+        ASSERT_TRUE(autre.Holding());
+        titre.Infos.Cours = 1000; // below the threshold
+        EXPECT_FALSE(corv.CheckAlarmes(&titre));
+        EXPECT_EQ(corv.Verrous.Attempts(), 0);
+        EXPECT_TRUE(fs::exists(dir.Path() / "perso.cvl")); // created all the same
+
+        titre.Infos.Cours = 1300;
+        {
+            const platform::LockBudget::Scope marche(corv.Verrous);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(corv.CheckAlarmes(&titre)) << i;
+            corv.TitreHisto = &titre;
+            InfosCours jour{};
+            jour.Date = today - 1;
+            jour.Cours = 1300;
+            corv.AddHistoPoint(jour);
+            EXPECT_FALSE(corv.SaveHistoFile());
+        }
+        EXPECT_EQ(corv.Verrous.Attempts(), 4);
+        EXPECT_EQ(corv.Verrous.FailedWaits(), 1);
+        EXPECT_EQ(corv.AlarmesNonJournalisees, std::vector<std::string>(3, achat));
+        EXPECT_FALSE(fs::exists(corv.HistoFilePath(&titre)));
+        // Alone, a check is a command of its own: it may wait again.
+        EXPECT_TRUE(corv.CheckAlarmes(&titre));
+        EXPECT_EQ(corv.Verrous.FailedWaits(), 2);
+        EXPECT_TRUE(LogLines().empty());
+    }
+    // A new walk once the other program is gone: its writes go through.
+    corv.AlarmesNonJournalisees.clear();
+    {
+        const platform::LockBudget::Scope marche(corv.Verrous);
+        EXPECT_TRUE(corv.CheckAlarmes(&titre));
+        EXPECT_TRUE(corv.SaveHistoFile());
+    }
+    EXPECT_TRUE(corv.AlarmesNonJournalisees.empty());
+    EXPECT_EQ(LogLines(), std::vector<std::string>{achat});
+    EXPECT_TRUE(fs::exists(corv.HistoFilePath(&titre)));
+}
+
+// The log's reader gives back every field of the line a check wrote; a line that does not read
+// is kept whole, and a blank one is no entry.
+TEST_F(AlarmLogTest, TheReaderReadsWhatTheCheckWrites) {
+    titre.Libelle = "Société | Exemple";
+    AddAlarme(titre, false, today, 1250);
+    EXPECT_TRUE(corv.CheckAlarmes(&titre));
+    {
+        std::ofstream f(dir.Path() / "perso.cvl", std::ios::binary | std::ios::app);
+        f << "  \t\n"
+          << "pas une alarme\r\r\n"
+          << "A|5/3/24|9:05|7|Soci\xe9t\xe9|texte|*\r\n";
+    }
+    const alarmlog::Contenu lu = alarmlog::Read(dir.File("perso.cvl"));
+    EXPECT_TRUE(lu.Raison.empty());
+    ASSERT_EQ(lu.Entrees.size(), 3u);
+    const SLogs& vente = lu.Entrees[0];
+    EXPECT_TRUE(vente.Lisible);
+    EXPECT_FALSE(vente.Sens);
+    EXPECT_EQ(vente.Date, today);
+    EXPECT_EQ(platform::TimeToStr(vente.Heure), "10:20:30");
+    EXPECT_EQ(vente.Sicovam, "12000");
+    EXPECT_EQ(vente.Libelle, "Société / Exemple");
+    EXPECT_EQ(vente.Texte, "Le cours du titre est supérieur  à 12,50");
+    EXPECT_EQ(alarmlog::WriteLine(vente), LogLines()[0] + "\n");
+    EXPECT_FALSE(lu.Entrees[1].Lisible);
+    EXPECT_EQ(alarmlog::WriteLine(lu.Entrees[1]), "pas une alarme\r\r\n");
+    EXPECT_EQ(lu.Entrees[2].Libelle, "Société");
+    EXPECT_EQ(alarmlog::WriteLine(lu.Entrees[2]), "A|05/03/2024|09:05:00|7|Société|texte|*\n");
+
+    // Where no file can be read, a reason and no entry; nothing there is no entry either.
+    fs::remove(dir.Path() / "perso.cvl");
+    EXPECT_TRUE(alarmlog::Read(dir.File("perso.cvl")).Raison.empty());
+    fs::create_directories(dir.Path() / "perso.cvl");
+    EXPECT_FALSE(alarmlog::Read(dir.File("perso.cvl")).Raison.empty());
+}
+
+// The rewrite takes out of the log as it now stands the entries deleted, by their index in
+// what the viewer read, and nothing else: a line appended since is kept as it was written.
+TEST_F(AlarmLogTest, TheRewriteRemovesOnlyTheDeletedEntries) {
+    const std::string a = "A|14/03/2026|09:00:00|100|Alpha|texte a|*\n";
+    const std::string b = "V|14/03/2026|10:00:00|200|Beta|texte b|*\n";
+    const std::string n = "A|15/03/2026|12:00:00|300|Gamma|texte c|*\n";
+    const struct {
+        std::string avant;
+        std::set<std::size_t> supprimees;
+        std::string ajout; // appended after the reading
+        std::string apres;
+        bool nouvelles;
+    } cas[] = {
+        {a + b + a, {0}, "", b + a, false},
+        {a + b + a, {0, 2}, n, b + n, true},
+        {a + "abc\r\r\n" + b, {2}, "def\r\r\n", a + "abc\r\r\n" + "def\r\r\n", true},
+        {a + b, {0, 1}, "", "", false},
+    };
+    const std::string chemin = dir.File("perso.cvl");
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.avant);
+        std::ofstream(chemin, std::ios::binary | std::ios::trunc) << c.avant;
+        const std::vector<SLogs> lues = alarmlog::Read(chemin).Entrees;
+        std::ofstream(chemin, std::ios::binary | std::ios::app) << c.ajout;
+        const alarmlog::Reecriture r = alarmlog::Rewrite(chemin, lues, c.supprimees);
+        EXPECT_TRUE(r.Ecrit);
+        EXPECT_EQ(r.Nouvelles, c.nouvelles);
+        std::ifstream f(chemin, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), c.apres);
+    }
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <functional>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +181,28 @@ TEST_F(AlarmLogTest, SomethingThatIsNoFileAtTheLogIsReportedAndKept) {
         }
         EXPECT_EQ(std::filesystem::status(log).type(), type);
     }
+}
+
+// The log cannot be rewritten (something else took its place since the opening): the user is
+// told while every other program may save in the folder, the lock let go first.
+TEST_F(AlarmLogTest, TheLockIsLetGoBeforeTheMessage) {
+    const std::string log = WriteFile("perso.cvl", kLog);
+    TFLogs d(nullptr, doc.get(), prompts);
+    std::filesystem::remove(log);
+    std::filesystem::create_directory(log);
+    bool libre = false;
+    prompts.onMessage = [&](const ShownMessage&) {
+        // Another open of the folder, as another program's save would take it.
+        const int dossier = ::open(Path("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        libre = dossier >= 0 && ::flock(dossier, LOCK_EX | LOCK_NB) == 0;
+        if (dossier >= 0)
+            ::close(dossier);
+    };
+    d.Quitter->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains(QString("n'a pas pu être réécrit")));
+    EXPECT_TRUE(libre);
+    EXPECT_TRUE(std::filesystem::is_directory(log));
 }
 
 TEST_F(AlarmLogTest, AlarmsLoggedWhileOpenAreKept) {

@@ -12,6 +12,7 @@
 #include "portfolio/Cv.h"
 #include "quotescan/AskWeb.h"
 #include "support/Builders.h"
+#include "support/StoppedLockHolder.h"
 #include "window/QuoteRefresh.h"
 #include "window/RefreshPanel.h"
 
@@ -34,6 +35,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -843,6 +845,46 @@ TEST_F(QuoteRefreshTest, AlarmsAreCheckedOnlyWhenThePriceMoves) {
     panel.TimeLogsTimer();
     EXPECT_EQ(panel.ViewLogsImage(), 21);
     EXPECT_FALSE(panel.AlarmTimer()->isActive());
+}
+
+// Another program stopped inside its save holds the portfolio's folder and the histories': the
+// walk waits for it once, not once per quote and history, and tells at its end what it could
+// not write.
+TEST_F(QuoteRefreshTest, AWalkWaitsForAHeldFolderOnce) {
+    doc->Fichier = Path("port.cvx");
+    doc->Verrous.SetWait(std::chrono::milliseconds(100));
+    const std::vector<std::string> codes = {"111111", "222222", "333333", "444444", "555555"};
+    for (const std::string& code : codes) {
+        Valeurs* t = Add(code);
+        AlarmAbove(t, 4000);
+        t->Infos.Cours = 3900; // the page's 45,30 moves it
+        ServeSite1(code);
+    }
+    std::filesystem::create_directories(DataFile("historique"));
+    QuoteRefreshReport fin;
+    QObject::connect(refresh.get(), &QuoteRefresh::Ended,
+                     [&](const QuoteRefreshReport& report) { fin = report; });
+    {
+        const StoppedLockHolder autre(
+            {std::filesystem::path(Path("port.cvx")).parent_path().string(),
+             DataFile("historique")});
+        ASSERT_TRUE(autre.Holding());
+        refresh->UpdateCours(nullptr, false, AskKind::History);
+    }
+    EXPECT_EQ(proxy.requests.size(), 3 * codes.size());
+    EXPECT_EQ(doc->Verrous.FailedWaits(), 1);
+    EXPECT_EQ(doc->Verrous.Attempts(), 2 * static_cast<int>(codes.size()));
+    EXPECT_EQ(fin.alarmesNonJournalisees.size(), codes.size());
+    EXPECT_EQ(fin.nonEnregistres.size(), codes.size());
+    EXPECT_FALSE(std::filesystem::exists(DataFile("historique/555555.his")));
+    EXPECT_FALSE(doc->AlarmeNouvelle);
+
+    // The next walk may wait again, and writes once the folders are free.
+    for (const std::string& code : codes)
+        doc->FindTitre(code)->Infos.Cours = 3900;
+    refresh->UpdateCours(nullptr, false, AskKind::Quote);
+    EXPECT_EQ(Lines(Path("port.cvl")).size(), codes.size());
+    EXPECT_EQ(doc->Verrous.FailedWaits(), 1);
 }
 
 TEST_F(RefreshTest, AlarmsTheLogDoesNotTakeAreToldOnceAndDoNotFlash) {
