@@ -285,6 +285,54 @@ TEST_F(HistoEditorTest, TheSplitDialogRefusesRatiosThatSplitNothingAndKeepsItsVa
     EXPECT_EQ(titre->Operes[0]->Quantite, 1000000000);
 }
 
+// The date typed is the date split, whatever the previous use left focused, or the dialog
+// says why it is not taken.
+TEST_F(HistoEditorTest, TheSplitDialogTakesTheDateTypedOrSaysWhyNot) {
+    division->FPrompts = &prompts;
+    const auto ouvre = [&] {
+        division->show();
+        QApplication::setActiveWindow(division.get());
+    };
+    const auto tape = [&](const QString& texte) {
+        QTest::keyClicks(division->focusWidget(), texte);
+    };
+    // A refusal of the ratio leaves the focus on the ratio box, which takes no typing.
+    ouvre();
+    division->Valeur->setValue(0);
+    QTest::mouseClick(division->Button1, Qt::LeftButton);
+    ASSERT_NE(LastMessage(), nullptr);
+    division->reject();
+
+    struct Cas {
+        QString saisie;
+        bool valide;
+        QDate jour; // the last day split, when valid
+    };
+    for (const Cas& c : {Cas{"20/01/26", true, QDate(2026, 1, 20)}, Cas{"0702", false, {}},
+                         Cas{"07/02/2", false, {}}, Cas{"070226", true, QDate(2026, 2, 7)}}) {
+        division->setResult(QDialog::Rejected);
+        ouvre();
+        EXPECT_EQ(division->focusWidget(), division->PDate) << c.saisie.toStdString();
+        const QDate avant = division->PDate->date();
+        tape(c.saisie);
+        division->Valeur->setValue(2);
+        prompts.messages.clear();
+        QTest::mouseClick(division->Button1, Qt::LeftButton);
+        EXPECT_EQ(division->result() == QDialog::Accepted, c.valide) << c.saisie.toStdString();
+        if (c.valide) {
+            EXPECT_TRUE(prompts.messages.empty()) << c.saisie.toStdString();
+            EXPECT_EQ(division->PDate->date(), c.jour) << c.saisie.toStdString();
+            EXPECT_EQ(division->Jusqua(), FromQDate(c.jour)) << c.saisie.toStdString();
+            continue;
+        }
+        ASSERT_NE(LastMessage(), nullptr) << c.saisie.toStdString();
+        EXPECT_TRUE(LastMessage()->text.contains(c.saisie)) << LastMessage()->text.toStdString();
+        EXPECT_TRUE(division->isVisible());
+        EXPECT_EQ(division->PDate->date(), avant);
+        division->reject();
+    }
+}
+
 TEST_F(HistoEditorTest, ANewRowTakesTheFocusOnItsDateAndIsNotStoredWithoutOne) {
     WriteHisto("12000", kTrois);
     TFHisto editor(nullptr, &flag, titre, doc.get(), prompts);
