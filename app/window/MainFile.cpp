@@ -294,9 +294,19 @@ void TMainForm::DropFiles(const QStringList& paths) {
 void TMainForm::HelpContents() {
     const std::string repertoire = FPortefeuille ? FPortefeuille->Repertoire : FInstallDir;
     const QString page = QString::fromStdString(repertoire) + "/help/guide.htm";
-    if (!QFileInfo::exists(page) || !FPrompts->OpenLocalFile(page))
+    if (!QFileInfo::exists(page)) {
         FPrompts->Message(this, "Corvane", QString("Impossible d'ouvrir l'aide « %1 ».").arg(page),
                           QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    FPrompts->OpenLocalFile(this, page, [this, page] {
+        FPrompts->Message(this, "Corvane",
+                          QString("Impossible d'ouvrir l'aide « %1 » : aucun programme n'a pu "
+                                  "l'afficher.\nInstallez un navigateur, ou ouvrez ce fichier "
+                                  "avec celui de votre choix.")
+                              .arg(page),
+                          QMessageBox::Warning, QMessageBox::Ok);
+    });
 }
 
 void TMainForm::CalculetteExecute() {
