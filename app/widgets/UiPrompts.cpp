@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -85,16 +84,11 @@ void OpenWithDesktop(QObject* context, const QString& path, std::function<void()
     // program that shows the file. The opener deletes itself once it is over.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    const auto told = std::make_shared<bool>(false);
-    const auto fail = [whenNotShown = std::move(whenNotShown), told] {
-        if (!std::exchange(*told, true))
-            whenNotShown();
-    };
     // An opener that cannot start never ends; any other error is followed by its end.
     QObject::connect(process, &QProcess::errorOccurred, context,
-                     [fail](QProcess::ProcessError error) {
+                     [whenNotShown](QProcess::ProcessError error) {
                          if (error == QProcess::FailedToStart)
-                             fail();
+                             whenNotShown();
                      });
     QObject::connect(process, &QProcess::errorOccurred, process,
                      [process](QProcess::ProcessError error) {
@@ -102,9 +96,9 @@ void OpenWithDesktop(QObject* context, const QString& path, std::function<void()
                              process->deleteLater();
                      });
     QObject::connect(process, &QProcess::finished, context,
-                     [fail](int code, QProcess::ExitStatus status) {
+                     [whenNotShown](int code, QProcess::ExitStatus status) {
                          if (status != QProcess::NormalExit || code != 0)
-                             fail();
+                             whenNotShown();
                      });
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->start(QString::fromLatin1(found->program), found->arguments);
