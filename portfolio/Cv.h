@@ -260,6 +260,9 @@ public:
     TCorv& operator=(const TCorv&) = delete;
 
     bool Modifie = false;
+    // The securities ("code - libellé") whose history file a split has divided since the
+    // document was last saved: their trades are divided in the document alone until it is.
+    std::vector<std::string> HistoriquesDivises;
     ListeTitres Titres;
     std::vector<std::unique_ptr<Mvt>> Mouvements;
     bool AjoutFrais1SRD = true;

@@ -786,6 +786,7 @@ bool TCorv::SaveFile(std::string* raison) {
         return echec("l'écriture du fichier n'a pas abouti");
     Voir(*this, Fichier, platform::FingerprintOf(texte));
     Modifie = false;
+    HistoriquesDivises.clear();
     return true;
 }
 

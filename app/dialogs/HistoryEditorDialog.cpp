@@ -184,9 +184,24 @@ TFHisto::TFHisto(QWidget* owner, bool* division, Valeurs* titre, TCorv* portefeu
     connect(Importer, &QAction::triggered, this, &TFHisto::ImporterClick);
     connect(Exporter, &QAction::triggered, this, &TFHisto::ExporterClick);
     resize(560, 460);
+    table.AddObserver(this);
 }
 
-TFHisto::~TFHisto() = default;
+TFHisto::~TFHisto() {
+    DataSource1->Table().RemoveObserver(this);
+}
+
+void TFHisto::RowInserted(int) {
+    FModifie = true;
+}
+
+void TFHisto::RowRemoved(int) {
+    FModifie = true;
+}
+
+void TFHisto::RowChanged(int) {
+    FModifie = true;
+}
 
 QString TFHisto::CheckCell(int field, const platform::Value& value) const {
     const platform::MemTable& table = DataSource1->Table();
@@ -240,6 +255,7 @@ bool TFHisto::FinishEdit() {
 void TFHisto::Reload() {
     try {
         FPortefeuille->LoadHistoFile(FTitre);
+        FModifie = false;
     } catch (const std::exception& error) {
         FPrompts.Message(this, "Corvane", QString::fromStdString(error.what()),
                          QMessageBox::Warning, QMessageBox::Ok);
@@ -306,6 +322,7 @@ void TFHisto::BtOkClick() {
         }
     if (!SaveHistory())
         return;
+    FModifie = false;
     FValide = true;
     accept();
 }
@@ -362,8 +379,23 @@ void TFHisto::done(int result) {
     QDialog::done(FValide ? QDialog::Accepted : QDialog::Rejected);
 }
 
+bool TFHisto::MayDropUnsaved() {
+    if (!Unsaved())
+        return true;
+    return FPrompts.Ask(this, "Corvane",
+                        QString("L'historique de « %1 » contient des modifications qui ne sont "
+                                "pas enregistrées (lignes saisies ou supprimées, division).\n"
+                                "L'importation part du fichier historique enregistré : ces "
+                                "modifications seront perdues.\n\nImporter quand même ?\n\n"
+                                "Non laisse l'historique affiché tel qu'il est ; Valider "
+                                "l'enregistre.")
+                            .arg(Libelle->text()),
+                        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No) == QMessageBox::Yes;
+}
+
 void TFHisto::ImporterClick() {
-    if (!FinishEdit())
+    if (!FinishEdit() || !MayDropUnsaved())
         return;
     TFImport import(this, FPortefeuille, FTitre, FPrompts);
     import.Libelle->setText(Libelle->text());

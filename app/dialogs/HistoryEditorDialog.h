@@ -31,7 +31,7 @@ bool HistoDivisionFits(const platform::MemTable& historique, int ratio, platform
 // number of rows split.
 int ApplyHistoDivision(platform::MemTable& historique, int ratio, platform::TDateTime jusqua);
 
-class TFHisto : public QDialog {
+class TFHisto : public QDialog, private platform::TableObserver {
     Q_OBJECT
 public:
     // division: set to true when a split is made, to false when the editor closes without
@@ -85,6 +85,12 @@ private:
     bool DivisionFits(int ratio, platform::TDateTime jusqua);
     QString CheckCell(int field, const platform::Value& value) const;
     void Reload();
+    // Whether the table holds what the history file does not: rows posted or deleted here,
+    // or a split, since it was last loaded.
+    bool Unsaved() const { return FModifie || FRatio != 0; }
+    // The import starts from the history file: true when nothing unsaved is in the table, or
+    // when the user agrees to lose it.
+    bool MayDropUnsaved();
     void Refuse(const QString& text);
     // Writes the table over the history file, asking first when another program changed the
     // file since it was loaded; false, the file kept, when it is not written.
@@ -94,4 +100,10 @@ private:
     int FRatio = 0;
     platform::TDateTime FJusqua = 0.0;
     bool FClosed = false;
+    bool FModifie = false;
+
+    // TableObserver: the rows posted and deleted through the grid.
+    void RowInserted(int row) override;
+    void RowRemoved(int row) override;
+    void RowChanged(int row) override;
 };

@@ -37,6 +37,9 @@ TDivision::TDivision(QWidget* owner) : QDialog(owner) {
     Button1 = new QPushButton("&Valider", this);
     Button1->setObjectName("Button1");
     Button1->setDefault(true);
+    // A click leaves the focus in the date: a date half typed is then refused with a word
+    // rather than given back, as the picker does on leaving, for the previous one.
+    Button1->setFocusPolicy(Qt::TabFocus);
     Button2 = new QPushButton("&Annuler", this);
     Button2->setObjectName("Button2");
     Button2->setAutoDefault(false);
@@ -67,15 +70,35 @@ platform::TDateTime TDivision::Jusqua() const {
     return FromQDate(PDate->date());
 }
 
+void TDivision::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Each use starts on the date, the one field that is typed: the ratio box, which a
+    // refusal left focused, takes no typing, and a date typed there would go nowhere.
+    PDate->setFocus(Qt::TabFocusReason);
+}
+
+void TDivision::Refuse(const QString& texte, QWidget* champ) {
+    QtPrompts bureau;
+    UiPrompts& prompts = FPrompts != nullptr ? *FPrompts : bureau;
+    prompts.Message(this, "Division", texte, QMessageBox::Warning, QMessageBox::Ok);
+    champ->setFocus();
+}
+
 void TDivision::Button1Click() {
+    // A date still being typed ("20/01/2") is not one yet: the picker holds the previous one,
+    // which the split would take without a word.
+    if (ReadTypedDate(PDate->text()).State != QValidator::Acceptable) {
+        Refuse(QString("« %1 » n'est pas une date complète : indiquez le dernier jour à "
+                       "diviser sous la forme JJ/MM/AA.")
+                   .arg(PDate->text()),
+               PDate);
+        return;
+    }
     if (Ratio() < kRatioMin) {
-        const QString texte = QString("Le rapport de division doit être un nombre "
-                                      "entier au moins égal à %1.")
-                                  .arg(kRatioMin);
-        QtPrompts bureau;
-        UiPrompts& prompts = FPrompts != nullptr ? *FPrompts : bureau;
-        prompts.Message(this, "Division", texte, QMessageBox::Warning, QMessageBox::Ok);
-        Valeur->setFocus();
+        Refuse(QString("Le rapport de division doit être un nombre "
+                       "entier au moins égal à %1.")
+                   .arg(kRatioMin),
+               Valeur);
         return;
     }
     FValide = true;

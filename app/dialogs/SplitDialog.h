@@ -42,8 +42,12 @@ public:
 protected:
     // Only "&Valider" with an accepted ratio gives OK; every other way out cancels.
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Tells why Valider is refused and puts the focus on the field to change.
+    void Refuse(const QString& texte, QWidget* champ);
+
     bool FValide = false;
 };
 

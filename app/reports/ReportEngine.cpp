@@ -6,8 +6,11 @@
 #include "platform/DateTime.h"
 #include "platform/MemTable.h"
 #include "platform/Numbers.h"
+#include "platform/TextFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -18,11 +21,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -320,43 +326,95 @@ private:
     QProgressDialog dialog_;
 };
 
-// What a drawing given up on a printer leaves: a file cut short is removed; the pages a
-// spooler was handed cannot be called back, which the user is told. A preview draws into
-// pictures, which are merely dropped.
+// What a drawing given up on a printer leaves: the pages a spooler was handed cannot be
+// called back, which the user is told. A print to a file draws into a temporary (FileOutput),
+// and a preview into pictures, which are merely dropped.
 class GivenUpJob {
 public:
     GivenUpJob(QPagedPaintDevice& device, QPainter& painter) {
         const auto* printer = dynamic_cast<const QPrinter*>(&device);
-        if (printer == nullptr || painter.paintEngine()->type() == QPaintEngine::Picture)
-            return;
-        printed_ = true;
-        file_ = printer->outputFileName();
+        spooled_ = printer != nullptr && printer->outputFileName().isEmpty() &&
+                   painter.paintEngine()->type() != QPaintEngine::Picture;
     }
 
     // Once the painter has ended, with the pages drawn and the pages in all.
     void Discard(int drawn, int pages) const {
-        if (!printed_)
-            return;
-        if (file_.isEmpty())
+        if (spooled_)
             throw std::runtime_error(
                 QString("Impression interrompue : les pages déjà tracées (%1 sur %2) étaient "
                         "confiées à l'imprimante, qui peut encore les imprimer.")
                     .arg(drawn)
                     .arg(pages)
                     .toStdString());
-        if (QFile::exists(file_) && !QFile::remove(file_))
-            throw std::runtime_error(QString("Impression interrompue : le fichier « %1 » est "
-                                             "incomplet (%2 pages sur %3) et n'a pas pu être "
-                                             "supprimé.")
-                                         .arg(file_)
-                                         .arg(drawn)
-                                         .arg(pages)
-                                         .toStdString());
     }
 
 private:
-    bool printed_ = false;
-    QString file_;
+    bool spooled_ = false;
+};
+
+// A print to a file draws into a temporary file; the file named is replaced, through the
+// atomic writer, only by a whole report. A print given up or failed leaves the file that was
+// there as it was, and the printer names the file it named before in every case.
+class FileOutput {
+public:
+    explicit FileOutput(QPagedPaintDevice& device)
+        : printer_(dynamic_cast<QPrinter*>(&device)),
+          temp_(QDir::tempPath() + QString("/corvane-impression-XXXXXX")) {
+        // A preview draws into pictures, whatever file its printer names.
+        if (printer_ == nullptr || printer_->outputFileName().isEmpty() ||
+            device.paintEngine() == nullptr ||
+            device.paintEngine()->type() == QPaintEngine::Picture) {
+            printer_ = nullptr;
+            return;
+        }
+        target_ = printer_->outputFileName();
+        if (!temp_.open())
+            throw std::runtime_error(QString("Impression impossible : le fichier temporaire "
+                                             "de l'impression de « %1 » ne peut pas être créé.")
+                                         .arg(target_)
+                                         .toStdString());
+        temp_.close(); // the printer opens it by its name
+        printer_->setOutputFileName(temp_.fileName());
+    }
+    ~FileOutput() {
+        if (printer_ != nullptr)
+            printer_->setOutputFileName(target_);
+    }
+    FileOutput(const FileOutput&) = delete;
+    FileOutput& operator=(const FileOutput&) = delete;
+
+    // Puts the whole report in the file named; throws std::runtime_error, the file left as
+    // it was, when it cannot.
+    void Commit() {
+        if (printer_ == nullptr)
+            return;
+        const auto echec = [this] {
+            return std::runtime_error(QString("Impression impossible : le fichier « %1 » n'a "
+                                              "pas pu être écrit ; celui qui s'y trouvait est "
+                                              "conservé.")
+                                          .arg(target_)
+                                          .toStdString());
+        };
+        QFile imprime(temp_.fileName());
+        if (!imprime.open(QIODevice::ReadOnly))
+            throw echec();
+        platform::AtomicFileWriter fichier(QFile::encodeName(target_).toStdString());
+        constexpr qint64 kBloc = 1 << 20;
+        while (fichier.IsOpen() && !imprime.atEnd()) {
+            const QByteArray bloc = imprime.read(kBloc);
+            if (bloc.isEmpty() && imprime.error() != QFileDevice::NoError)
+                throw echec();
+            fichier.Write(
+                std::string_view(bloc.constData(), static_cast<std::size_t>(bloc.size())));
+        }
+        if (!fichier.Commit())
+            throw echec();
+    }
+
+private:
+    QPrinter* printer_;
+    QTemporaryFile temp_;
+    QString target_;
 };
 
 // Gives a printer back its page layout when a report is done with it.
@@ -371,6 +429,38 @@ private:
     QPrinter& printer_;
     QPageLayout saved_;
 };
+
+// The preview closes itself once it has printed, given up or not: a print given up keeps it
+// open, the report still to print.
+class PreviewWindow : public QPrintPreviewDialog {
+public:
+    using QPrintPreviewDialog::QPrintPreviewDialog;
+
+    // Whether the close that follows the print just drawn is to be ignored.
+    void KeepOpen(bool keep) { keepOpen_ = keep; }
+
+    void done(int result) override {
+        if (std::exchange(keepOpen_, false) && result == QDialog::Accepted)
+            return;
+        QPrintPreviewDialog::done(result);
+    }
+
+private:
+    bool keepOpen_ = false;
+};
+
+// What the user is told of a print given up: nothing of it was written, and a file it was to
+// replace is still there.
+QString GivenUpText(const QPrinter& printer) {
+    const QString fichier = printer.outputFileName();
+    if (fichier.isEmpty())
+        return QString("L'impression a été annulée : rien n'a été envoyé à l'imprimante.");
+    QString texte =
+        QString("L'impression a été annulée : le fichier « %1 » n'a pas été écrit.").arg(fichier);
+    if (QFileInfo::exists(fichier))
+        texte += QString("\nLe fichier qui s'y trouvait est conservé tel quel.");
+    return texte;
+}
 
 } // namespace
 
@@ -532,6 +622,7 @@ bool TQuickRep::Paint(QPagedPaintDevice& device, const QRProgress& progress) {
     const QRSheets sheets = PrepareForPage(area.size(), progress);
     if (sheets.Cancelled)
         return false;
+    FileOutput sortie(device);
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("Impression impossible : le périphérique d'impression ne "
@@ -555,7 +646,10 @@ bool TQuickRep::Paint(QPagedPaintDevice& device, const QRProgress& progress) {
         painter.scale(sheets.Scale, sheets.Scale);
         PaintPage(painter, sheets.Pages[static_cast<std::size_t>(i)], kx, ky);
     }
-    painter.end();
+    if (!painter.end())
+        throw std::runtime_error("Impression impossible : le périphérique d'impression n'a pas "
+                                 "reçu toutes les pages.");
+    sortie.Commit();
     return true;
 }
 
@@ -571,22 +665,31 @@ void TQuickRep::Preview(QPrinter& printer, UiPrompts& prompts) {
     const LayoutKept kept(printer);
     SetupPage(printer);
     printer.setDocName(ReportTitle);
-    QPrintPreviewDialog dialog(&printer, Owner);
+    PreviewWindow dialog(&printer, Owner);
     dialog.setObjectName("QRPreview");
     dialog.setWindowTitle(ReportTitle);
     // The preview draws inside its own event loop, which no exception may cross.
     std::exception_ptr error;
     bool premier = true; // the first drawing builds the preview; later ones print or redraw it
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this, &error, &dialog, &premier](QPrinter* device) {
+                     [this, &error, &dialog, &premier, &prompts](QPrinter* device) {
                          const bool apercu = premier;
                          premier = false;
+                         dialog.KeepOpen(false);
                          try {
                              ProgressWindow progress(&dialog, ReportTitle);
-                             // A preview given up while it is built is not wanted at all.
-                             if (!Paint(*device, std::ref(progress)) && apercu)
+                             if (Paint(*device, std::ref(progress)))
+                                 return;
+                             // A preview given up while it is built is not wanted at all; a
+                             // print given up from it leaves it open for another try.
+                             if (apercu) {
                                  QMetaObject::invokeMethod(&dialog, &QDialog::reject,
                                                            Qt::QueuedConnection);
+                                 return;
+                             }
+                             dialog.KeepOpen(true);
+                             prompts.Message(&dialog, ReportTitle, GivenUpText(*device),
+                                             QMessageBox::Information, QMessageBox::Ok);
                          } catch (...) {
                              error = std::current_exception();
                          }

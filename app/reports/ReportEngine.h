@@ -158,18 +158,20 @@ public:
     QRSheets PrepareForPage(const QSizeF& area, const QRProgress& progress = {});
 
     // Draws the report on the device under its current page layout, telling the progress of
-    // the layout and of every page drawn. False when the user gave up: the device stays fit
-    // for the next drawing and a file printed to is removed. Throws std::runtime_error when a
-    // given-up print leaves something behind: a file that could not be removed, or pages
-    // already handed to a printer's spooler.
+    // the layout and of every page drawn. A file printed to is replaced only once the whole
+    // report is drawn. False when the user gave up: the device stays fit for the next drawing
+    // and a file printed to is left as it was. Throws std::runtime_error when the file cannot
+    // be written (left as it was) or a given-up print leaves pages already handed to a
+    // printer's spooler.
     bool Paint(QPagedPaintDevice& device, const QRProgress& progress = {});
     // Sets the page up, prints, and gives the printer back its page layout. A long report
     // shows its progress in a window whose button cancels the job.
     bool Print(QPrinter& printer);
     // Shows the print preview through the prompts; the printer gets its page layout back
-    // afterwards. A long report shows the progress of its drawing, and giving the drawing up
-    // closes the preview. An error met while drawing the preview is rethrown once it is
-    // closed.
+    // afterwards. A long report shows the progress of its drawing: giving the preview's
+    // drawing up closes the preview; giving up a print made from it is told through the
+    // prompts and leaves the preview open. An error met while drawing the preview is rethrown
+    // once it is closed.
     void Preview(QPrinter& printer, UiPrompts& prompts);
 
     // How long a report works before its progress window shows, in milliseconds.

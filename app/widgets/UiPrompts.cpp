@@ -2,10 +2,14 @@
 
 #include "widgets/FileDialogs.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QProcess>
-#include <QUrl>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& title,
                                             const QString& text, QMessageBox::Icon icon,
@@ -82,8 +86,47 @@ bool QtPrompts::RunDialog(QDialog& dialog) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool QtPrompts::OpenLocalFile(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+void OpenWithDesktop(QObject* context, const QString& path, std::function<void()> whenNotShown) {
+    struct Opener {
+        const char* program;
+        QStringList arguments;
+    };
+    const std::vector<Opener> openers = {{"xdg-open", {path}}, {"gio", {"open", path}}};
+    const auto found = std::find_if(openers.begin(), openers.end(), [](const Opener& o) {
+        return !QStandardPaths::findExecutable(o.program).isEmpty();
+    });
+    if (found == openers.end()) {
+        whenNotShown();
+        return;
+    }
+    // Owned by the application, not by the window: closing the window does not stop the
+    // program that shows the file. The opener deletes itself once it is over.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // An opener that cannot start never ends; any other error is followed by its end.
+    QObject::connect(process, &QProcess::errorOccurred, context,
+                     [whenNotShown](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             whenNotShown();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::finished, context,
+                     [whenNotShown](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             whenNotShown();
+                     });
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(QString::fromLatin1(found->program), found->arguments);
+    process->closeWriteChannel();
+}
+
+void QtPrompts::OpenLocalFile(QObject* context, const QString& path,
+                              std::function<void()> whenNotShown) {
+    OpenWithDesktop(context, path, std::move(whenNotShown));
 }
 
 bool QtPrompts::StartProgram(const QString& program, const QStringList& arguments) {

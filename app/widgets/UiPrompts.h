@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -45,8 +47,11 @@ public:
                                  const QString& defaultSuffix, const QString& initialName) = 0;
     // Shows a dialog modally; true when it was accepted.
     virtual bool RunDialog(QDialog& dialog) = 0;
-    // Opens a local file with the desktop's default program.
-    virtual bool OpenLocalFile(const QString& path) = 0;
+    // Opens a local file with the desktop's default program. The opener reports later, once
+    // it has handed the file on or given up: whenNotShown runs, now or then (while context
+    // lives), when no program could show the file.
+    virtual void OpenLocalFile(QObject* context, const QString& path,
+                               std::function<void()> whenNotShown) = 0;
     // Starts a program without waiting for it; false when it could not be started.
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
 };
@@ -56,6 +61,12 @@ public:
 #include <map>
 #include <memory>
 #include <vector>
+
+// The desktop's opener (xdg-open, else gio) started on a local file. It may start well and
+// still find no program for the file, which it tells by its exit status only: whenNotShown
+// runs (while context lives) when no opener is installed, when it cannot be started, or when
+// it ends in failure.
+void OpenWithDesktop(QObject* context, const QString& path, std::function<void()> whenNotShown);
 
 // The message box that the desktop shows for Message.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& title,
@@ -81,7 +92,8 @@ public:
     QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix, const QString& initialName) override;
     bool RunDialog(QDialog& dialog) override;
-    bool OpenLocalFile(const QString& path) override;
+    void OpenLocalFile(QObject* context, const QString& path,
+                       std::function<void()> whenNotShown) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
 
 private:

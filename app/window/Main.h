@@ -172,6 +172,11 @@ private:
 
     // Document helpers.
     void SetEuroToggle();
+    // The security's history file holds a split that its trades have in the document only.
+    void NoteHistoriqueDivise(const Valeurs& titre);
+    // Asked once the user declined to save: whether to save after all, since histories are
+    // split on disk and their trades would not be. No when there is nothing to ask about.
+    QMessageBox::StandardButton ConfirmUnsavedSplits();
     bool SaveTo(const std::string& path);
     // Asks whether to replace the file at path, found changed on disk since the document last
     // read or wrote it: false when the user keeps it (the default answer). Asked with no lock

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -58,14 +59,52 @@ QString Remarques(const std::vector<std::string>& remarques) {
 bool TMainForm::ConfirmSave() {
     if (!FPortefeuille || !FPortefeuille->Modifie)
         return true;
-    const QMessageBox::StandardButton reponse = FPrompts->Message(
+    QMessageBox::StandardButton reponse = FPrompts->Message(
         this, QString(), QString("Le portefeuille a été modifié.Souhaitez-vous le sauvegarder?"),
         QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (reponse == QMessageBox::No)
+        reponse = ConfirmUnsavedSplits();
     if (reponse == QMessageBox::Yes) {
         FileSave();
         return FPortefeuille == nullptr || !FPortefeuille->Modifie;
     }
     return reponse == QMessageBox::No;
+}
+
+void TMainForm::NoteHistoriqueDivise(const Valeurs& titre) {
+    std::vector<std::string>& divises = FPortefeuille->HistoriquesDivises;
+    const std::string nom = titre.Code + " - " + titre.Libelle;
+    if (std::find(divises.begin(), divises.end(), nom) == divises.end())
+        divises.push_back(nom);
+}
+
+QMessageBox::StandardButton TMainForm::ConfirmUnsavedSplits() {
+    const std::vector<std::string>& divises = FPortefeuille->HistoriquesDivises;
+    if (divises.empty())
+        return QMessageBox::No;
+    QStringList noms;
+    for (const std::string& nom : divises)
+        noms << QString("« %1 »").arg(QString::fromStdString(nom));
+    const QString texte =
+        divises.size() == 1
+            ? QString("L'historique de la valeur %1 est déjà divisé dans son fichier, mais ses "
+                      "opérés ne le sont que dans le portefeuille, qui n'est pas sauvegardé.\n"
+                      "Sans sauvegarde, les opérés resteront non divisés face à un historique "
+                      "divisé, et refaire la division diviserait l'historique une seconde fois.")
+                  .arg(noms.constFirst())
+            : QString("Les historiques des valeurs %1 sont déjà divisés dans leurs fichiers, "
+                      "mais leurs opérés ne le sont que dans le portefeuille, qui n'est pas "
+                      "sauvegardé.\nSans sauvegarde, les opérés resteront non divisés face à des "
+                      "historiques divisés, et refaire les divisions diviserait les historiques "
+                      "une seconde fois.")
+                  .arg(noms.join(", "));
+    return FPrompts->Ask(this, "Corvane",
+                         texte + QString("\n\nSauvegarder le portefeuille ?\n\nNon abandonne "
+                                         "les modifications du portefeuille ; Annuler le garde "
+                                         "ouvert."),
+                         QMessageBox::Warning,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         QMessageBox::Cancel);
 }
 
 bool TMainForm::RefuseOpening(const std::string& path) {
@@ -255,9 +294,19 @@ void TMainForm::DropFiles(const QStringList& paths) {
 void TMainForm::HelpContents() {
     const std::string repertoire = FPortefeuille ? FPortefeuille->Repertoire : FInstallDir;
     const QString page = QString::fromStdString(repertoire) + "/help/guide.htm";
-    if (!QFileInfo::exists(page) || !FPrompts->OpenLocalFile(page))
+    if (!QFileInfo::exists(page)) {
         FPrompts->Message(this, "Corvane", QString("Impossible d'ouvrir l'aide « %1 ».").arg(page),
                           QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    FPrompts->OpenLocalFile(this, page, [this, page] {
+        FPrompts->Message(this, "Corvane",
+                          QString("Impossible d'ouvrir l'aide « %1 » : aucun programme n'a pu "
+                                  "l'afficher.\nInstallez un navigateur, ou ouvrez ce fichier "
+                                  "avec celui de votre choix.")
+                              .arg(page),
+                          QMessageBox::Warning, QMessageBox::Ok);
+    });
 }
 
 void TMainForm::CalculetteExecute() {

@@ -87,6 +87,8 @@ void TMainForm::HistoExecute() {
         if (const Refus refus = FPortefeuille->DiviseTitre(titre, ratio, EndOfDay(jusqua)))
             FPrompts->Message(this, "Corvane", QString::fromStdString(refus.Texte()),
                               QMessageBox::Warning, QMessageBox::Ok);
+        else
+            NoteHistoriqueDivise(*titre);
         BuildTree();
     }
     if (PageCtl1->tabText(PageCtl1->currentIndex()) == "Graphiques")

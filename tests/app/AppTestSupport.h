@@ -86,9 +86,14 @@ public:
         ++dialogs;
         return onDialog ? onDialog(dialog) : false;
     }
-    bool OpenLocalFile(const QString& path) override {
+    // Files are opened through the desktop's own opener only when asked: otherwise they are
+    // taken as shown.
+    bool desktopOpener = false;
+    void OpenLocalFile(QObject* context, const QString& path,
+                       std::function<void()> whenNotShown) override {
         opened.push_back(path);
-        return true;
+        if (desktopOpener)
+            OpenWithDesktop(context, path, std::move(whenNotShown));
     }
     bool StartProgram(const QString& program, const QStringList&) override {
         started.push_back(program);

@@ -294,6 +294,54 @@ TEST_F(HistoEditorTest, TheSplitDialogRefusesRatiosThatSplitNothingAndKeepsItsVa
     EXPECT_EQ(titre->Operes[0]->Quantite, 1000000000);
 }
 
+// The date typed is the date split, whatever the previous use left focused, or the dialog
+// says why it is not taken.
+TEST_F(HistoEditorTest, TheSplitDialogTakesTheDateTypedOrSaysWhyNot) {
+    division->FPrompts = &prompts;
+    const auto ouvre = [&] {
+        division->show();
+        QApplication::setActiveWindow(division.get());
+    };
+    const auto tape = [&](const QString& texte) {
+        QTest::keyClicks(division->focusWidget(), texte);
+    };
+    // A refusal of the ratio leaves the focus on the ratio box, which takes no typing.
+    ouvre();
+    division->Valeur->setValue(0);
+    QTest::mouseClick(division->Button1, Qt::LeftButton);
+    ASSERT_NE(LastMessage(), nullptr);
+    division->reject();
+
+    struct Cas {
+        QString saisie;
+        bool valide;
+        QDate jour; // the last day split, when valid
+    };
+    for (const Cas& c : {Cas{"20/01/26", true, QDate(2026, 1, 20)}, Cas{"0702", false, {}},
+                         Cas{"07/02/2", false, {}}, Cas{"070226", true, QDate(2026, 2, 7)}}) {
+        division->setResult(QDialog::Rejected);
+        ouvre();
+        EXPECT_EQ(division->focusWidget(), division->PDate) << c.saisie.toStdString();
+        const QDate avant = division->PDate->date();
+        tape(c.saisie);
+        division->Valeur->setValue(2);
+        prompts.messages.clear();
+        QTest::mouseClick(division->Button1, Qt::LeftButton);
+        EXPECT_EQ(division->result() == QDialog::Accepted, c.valide) << c.saisie.toStdString();
+        if (c.valide) {
+            EXPECT_TRUE(prompts.messages.empty()) << c.saisie.toStdString();
+            EXPECT_EQ(division->PDate->date(), c.jour) << c.saisie.toStdString();
+            EXPECT_EQ(division->Jusqua(), FromQDate(c.jour)) << c.saisie.toStdString();
+            continue;
+        }
+        ASSERT_NE(LastMessage(), nullptr) << c.saisie.toStdString();
+        EXPECT_TRUE(LastMessage()->text.contains(c.saisie)) << LastMessage()->text.toStdString();
+        EXPECT_TRUE(division->isVisible());
+        EXPECT_EQ(division->PDate->date(), avant);
+        division->reject();
+    }
+}
+
 TEST_F(HistoEditorTest, ANewRowTakesTheFocusOnItsDateAndIsNotStoredWithoutOne) {
     WriteHisto("12000", kTrois);
     TFHisto editor(nullptr, &flag, titre, doc.get(), prompts);
@@ -424,6 +472,7 @@ TEST_F(HistoEditorTest, AnImportFromTheEditorReloadsTheHistoryAndDropsAPendingSp
     editor.BtDivClick();
     ASSERT_TRUE(flag);
     AnswerImport(texte);
+    prompts.answers = {QMessageBox::Yes}; // the split may go
     editor.ImporterClick();
     EXPECT_FALSE(flag);
     EXPECT_TRUE(editor.BtDiv->isEnabled());
@@ -446,6 +495,7 @@ TEST_F(HistoEditorTest, AnImportOfWhatIsNotAFileLeavesTheEditorAsItWas) {
     for (const std::string& source : {Path("dossier.txt"), std::string("/dev/null")}) {
         prompts.messages.clear();
         AnswerImport(source);
+        prompts.answers = {QMessageBox::Yes}; // the split may go
         editor.ImporterClick();
         ASSERT_NE(LastMessage(), nullptr) << source;
         EXPECT_EQ(LastMessage()->text, "Ouverture du fichier impossible");
@@ -454,6 +504,80 @@ TEST_F(HistoEditorTest, AnImportOfWhatIsNotAFileLeavesTheEditorAsItWas) {
         EXPECT_FALSE(editor.BtDiv->isEnabled()) << source;
         EXPECT_EQ(CentsAt(0, "Cours"), divise) << source;
         EXPECT_EQ(ReadHisto("12000"), avant) << source;
+    }
+}
+
+// The import starts from the stored history: what the table holds and the file does not is
+// lost by it, which the user is asked about first; No leaves the table as it was.
+TEST_F(HistoEditorTest, AnImportFromTheEditorAsksBeforeDroppingUnsavedWork) {
+    const std::string texte = WriteFile("in.txt", "07/01/2026;13.00;\n");
+    struct Cas {
+        const char* nom;
+        std::function<void(TFHisto&)> travail;
+        bool question;
+    };
+    const std::vector<Cas> cas = {
+        {"rien", [](TFHisto&) {}, false},
+        {"ligne saisie",
+         [](TFHisto& e) {
+             MemTableModel& m = *e.DataSource1;
+             m.Insert();
+             ASSERT_TRUE(m.setData(m.index(m.CurrentRow(), 0), "08/01/26"));
+             ASSERT_TRUE(m.setData(m.index(m.CurrentRow(), 1), "14"));
+         },
+         true},
+        {"cours changé",
+         [](TFHisto& e) { ASSERT_TRUE(e.DataSource1->setData(e.DataSource1->index(1, 1), "11")); },
+         true},
+        {"ligne supprimée",
+         [](TFHisto& e) {
+             e.DataSource1->MoveToRow(0);
+             e.DataSource1->Delete();
+         },
+         true},
+        {"division",
+         [this](TFHisto& e) {
+             AnswerSplit(QDate(2026, 1, 6), 2);
+             e.BtDivClick();
+         },
+         true},
+    };
+    for (const Cas& c : cas) {
+        for (const QMessageBox::StandardButton reponse : {QMessageBox::No, QMessageBox::Yes}) {
+            WriteHisto("12000", kTrois);
+            doc->LoadHistoFile(titre);
+            TFHisto editor(nullptr, &flag, titre, doc.get(), prompts);
+            c.travail(editor);
+            const std::string stocke = ReadHisto("12000");
+            const int lignes = editor.DataSource1->rowCount();
+            const std::int32_t premier = CentsAt(0, "Cours");
+            prompts.messages.clear();
+            prompts.dialogs = 0;
+            AnswerImport(texte);
+            prompts.answers = {reponse};
+            editor.ImporterClick();
+            if (!c.question) {
+                EXPECT_EQ(prompts.dialogs, 1) << c.nom;
+                EXPECT_NE(ReadHisto("12000").find("07/01/2026;1300;"), std::string::npos) << c.nom;
+                break;
+            }
+            ASSERT_FALSE(prompts.messages.empty()) << c.nom;
+            const ShownMessage& question = prompts.messages.front();
+            EXPECT_TRUE(question.text.contains(QString("« 12000 - Alpha »"))) << c.nom;
+            EXPECT_TRUE(question.text.contains(QString("seront perdues"))) << c.nom;
+            EXPECT_EQ(question.defaultButton, QMessageBox::No) << c.nom;
+            if (reponse == QMessageBox::No) {
+                // Nothing imported, nothing reloaded: the typed work is still there.
+                EXPECT_EQ(prompts.dialogs, 0) << c.nom;
+                EXPECT_EQ(ReadHisto("12000"), stocke) << c.nom;
+                EXPECT_EQ(editor.DataSource1->rowCount(), lignes) << c.nom;
+                EXPECT_EQ(CentsAt(0, "Cours"), premier) << c.nom;
+            } else {
+                EXPECT_EQ(prompts.dialogs, 1) << c.nom;
+                EXPECT_NE(ReadHisto("12000").find("07/01/2026;1300;"), std::string::npos) << c.nom;
+                EXPECT_EQ(editor.DataSource1->rowCount(), 4) << c.nom;
+            }
+        }
     }
 }
 

@@ -26,8 +26,10 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,6 +83,22 @@ std::size_t PdfPages(const std::string& path) {
             ++pages;
     return pages;
 }
+
+// Points the temporary files of the process at a folder while it lives.
+class TempDirSet {
+public:
+    explicit TempDirSet(const std::string& dir) {
+        if (const char* avant = std::getenv("TMPDIR"))
+            avant_ = avant;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TempDirSet() { avant_ ? setenv("TMPDIR", avant_->c_str(), 1) : unsetenv("TMPDIR"); }
+    TempDirSet(const TempDirSet&) = delete;
+    TempDirSet& operator=(const TempDirSet&) = delete;
+
+private:
+    std::optional<std::string> avant_;
+};
 
 void ToPdf(QPrinter& printer, const std::string& path) {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -711,6 +729,84 @@ TEST_F(ReportsTest, DrawingGivenUpLeavesNoFileAndThePrinterFitForTheNext) {
     EXPECT_EQ(annules, 3);
     EXPECT_EQ(montrees, static_cast<int>(pages));
     EXPECT_EQ(PdfPages(pdf), pages);
+}
+
+// A print to a file replaces the file only with a whole report: given up, straight or from
+// the preview, it leaves the older file as it was, and from the preview it says so and keeps
+// the preview open, as the preview's print button would otherwise close it.
+TEST_F(ReportsTest, APrintGivenUpKeepsTheFileItWasToReplaceAndThePreviewOpen) {
+    Valeurs* t = AddSecurity(*doc, "12000", "ALPHA");
+    for (int i = 0; i < 3000; ++i)
+        AddTrade(t, platform::EncodeDate(2026, 1, 5), 'A', 1, 100, 0);
+    TEdit3 edit(nullptr, t, doc.get());
+    const std::size_t pages = edit.QR.Prepare().size();
+    const int delai = TQuickRep::ProgressDelayMs;
+    TQuickRep::ProgressDelayMs = 0;
+    bool annuler = false;
+    QTimer guet;
+    guet.setInterval(0);
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        for (QWidget* fenetre : QApplication::topLevelWidgets())
+            if (auto* progression = qobject_cast<QProgressDialog*>(fenetre);
+                annuler && progression != nullptr && progression->isVisible() &&
+                progression->labelText().startsWith("Impression") && progression->value() > 1)
+                progression->cancel();
+    });
+    guet.start();
+    const std::string pdf = Path("operes.pdf");
+    const std::string ancien = "%PDF-1.4 un ancien relevé\n";
+    std::ofstream(pdf, std::ios::binary) << ancien;
+    const auto contenu = [&] {
+        std::ostringstream texte;
+        texte << std::ifstream(pdf, std::ios::binary).rdbuf();
+        return texte.str();
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, pdf);
+    // Temporary files go to a folder of the test's own, the system's given back at the end.
+    const std::string tmp = Path("tmp");
+    std::filesystem::create_directory(tmp);
+    const TempDirSet temporaires(tmp);
+
+    annuler = true;
+    EXPECT_FALSE(edit.Print(printer));
+    EXPECT_EQ(contenu(), ancien);
+    EXPECT_EQ(printer.outputFileName(), QString::fromStdString(pdf));
+
+    int fermetures = 0;
+    bool ouvert = false;
+    prompts.onDialog = [&](QDialog& dialog) {
+        QObject::connect(&dialog, &QDialog::finished, [&] { ++fermetures; });
+        auto* vue = dialog.findChild<QPrintPreviewWidget*>();
+        if (vue == nullptr)
+            return false;
+        annuler = false;
+        vue->updatePreview();
+        QApplication::processEvents();
+        // The preview's print button prints, then closes the preview.
+        annuler = true;
+        vue->print();
+        dialog.accept();
+        ouvert = fermetures == 0;
+        EXPECT_EQ(contenu(), ancien);
+        annuler = false;
+        vue->print();
+        dialog.accept();
+        return dialog.result() == QDialog::Accepted;
+    };
+    edit.Preview(printer, prompts);
+    guet.stop();
+    TQuickRep::ProgressDelayMs = delai;
+    EXPECT_TRUE(ouvert);
+    EXPECT_EQ(fermetures, 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains(QString("annulée")));
+    EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromStdString(pdf)));
+    EXPECT_TRUE(prompts.messages[0].text.contains(QString("conservé")));
+    // Done whole, the print replaces the older file.
+    EXPECT_EQ(PdfPages(pdf), pages);
+    // Nothing drawn is left behind.
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 TEST_F(ReportsTest, PreviewRunsThroughThePromptsInTheReportsOrientation) {

@@ -11,14 +11,18 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 
@@ -488,6 +492,57 @@ TEST_F(DocumentTest, HelpPageOfTheDataDirectory) {
     EXPECT_EQ(prompts.opened.size(), 1u);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains("guide.htm"));
+}
+
+// The desktop's opener starts whether or not a program can show the page, and says which
+// only by its exit status: a page that nothing shows is told, one shown is not.
+TEST_F(DocumentTest, HelpPageThatNoProgramCanShowIsTold) {
+    const std::filesystem::path bin = Path("bin");
+    std::filesystem::create_directory(bin);
+    const std::string ancien = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> rendu(
+        &ancien, [](const std::string* chemin) { setenv("PATH", chemin->c_str(), 1); });
+    setenv("PATH", bin.c_str(), 1);
+    prompts.desktopOpener = true;
+    const auto ouvreurs = [] {
+        return QCoreApplication::instance()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly);
+    };
+    struct Cas {
+        const char* nom;
+        const char* ouvreur; // the script, none: no opener installed
+        bool dit;
+    };
+    for (const Cas& c :
+         {Cas{"aucun ouvreur", nullptr, true}, Cas{"aucun programme pour la page", "exit 3", true},
+          Cas{"échec de l'affichage", "exit 4", true}, Cas{"tué", "kill -9 $$", true},
+          Cas{"page montrée", "exit 0", false}}) {
+        std::filesystem::remove(bin / "xdg-open");
+        if (c.ouvreur != nullptr) {
+            std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << c.ouvreur << "\n";
+            std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        }
+        prompts.messages.clear();
+        form->HelpContents();
+        const QDeadlineTimer fin(20000);
+        while (
+            std::ranges::any_of(
+                ouvreurs(), [](const QProcess* p) { return p->state() != QProcess::NotRunning; }) &&
+            !fin.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(ouvreurs().isEmpty()) << c.nom;
+        if (!c.dit) {
+            EXPECT_TRUE(prompts.messages.empty()) << c.nom;
+            continue;
+        }
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.nom;
+        EXPECT_EQ(prompts.messages[0].text,
+                  QString("Impossible d'ouvrir l'aide « %1 » : aucun programme n'a pu "
+                          "l'afficher.\nInstallez un navigateur, ou ouvrez ce fichier avec "
+                          "celui de votre choix.")
+                      .arg(QString::fromStdString(dataDir_ + "/help/guide.htm")))
+            << c.nom;
+    }
 }
 
 TEST_F(DocumentTest, CalculatorIsTheFirstOneInstalled) {

@@ -271,6 +271,62 @@ TEST_F(LaunchersTest, ASplitValidatedInTheHistoryEditorSplitsTheTradesUpToItsDay
     EXPECT_EQ(Selected(), t);
 }
 
+// The split reaches the history file at once and the trades with the document only: a
+// document left unsaved would leave them undivided against a divided history, which a second
+// split would divide again. Declining to save says so, naming the security, and asks again.
+TEST_F(LaunchersTest, DecliningToSaveAfterASplitSaysTheHistoryIsAlreadyDivided) {
+    Valeurs* t = Add("12000", "Alpha");
+    AddTrade(t, EncodeDate(2026, 1, 6), 'A', 10, 2000);
+    std::ofstream(dataDir_ + "/historique/12000.his") << "01/01/1970\n05/01/2026;10;11;9;20;\n";
+    form->BuildTree();
+    Select(t);
+    prompts.onDialog = [](QDialog& dialog) {
+        if (auto* d = qobject_cast<TDivision*>(&dialog)) {
+            d->PDate->setDate(QDate(2026, 1, 6));
+            d->Valeur->setValue(2);
+            d->Button1Click();
+            return d->result() == QDialog::Accepted;
+        }
+        auto* h = qobject_cast<TFHisto*>(&dialog);
+        h->BtDivClick();
+        h->BtOkClick();
+        return h->result() == QDialog::Accepted;
+    };
+    form->Action("Histo")->trigger();
+    ASSERT_TRUE(doc->Modifie);
+    ASSERT_EQ(t->Operes[0]->Quantite, 20);
+    form->show();
+    const QString question("Le portefeuille a été modifié.Souhaitez-vous le sauvegarder?");
+    struct Cas {
+        std::function<void()> commande;
+        QMessageBox::StandardButton reponse;
+        bool garde; // the document stays open and modified
+    };
+    const std::string fichier = Path("divise.cvx");
+    for (const Cas& c : std::vector<Cas>{{[&] { form->FileNew(); }, QMessageBox::Cancel, true},
+                                         {[&] { form->FileExit(); }, QMessageBox::Cancel, true},
+                                         {[&] { form->FileExit(); }, QMessageBox::Yes, false}}) {
+        prompts.messages.clear();
+        prompts.answers = {QMessageBox::No, c.reponse};
+        prompts.saveNames = {QString::fromStdString(fichier)};
+        c.commande();
+        ASSERT_EQ(prompts.messages.size(), 2u);
+        EXPECT_EQ(prompts.messages[0].text, question); // unchanged
+        const ShownMessage& alerte = prompts.messages[1];
+        EXPECT_TRUE(alerte.text.contains(QString("« 12000 - Alpha »")))
+            << alerte.text.toStdString();
+        EXPECT_TRUE(alerte.text.contains(QString("déjà divisé")));
+        EXPECT_EQ(alerte.defaultButton, QMessageBox::Cancel);
+        if (c.garde) {
+            ASSERT_EQ(form->Portefeuille(), doc);
+            EXPECT_TRUE(doc->Modifie);
+        }
+    }
+    // Saved: the trades are divided on disk too, and nothing more is said.
+    EXPECT_EQ(Reread(fichier)->Titres[0]->Operes[0]->Quantite, 20);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(LaunchersTest, EachCommandIsOfferedWhenItHasWhatItNeeds) {
     Portfolio();
     Tree()->setCurrentItem(Tree()->topLevelItem(0));
