@@ -228,7 +228,7 @@ bool TCorv::CheckAlarmes(Valeurs* titre) {
             // The log viewer rewrites the log under the same lock: a line appended meanwhile
             // would go to the file it replaces.
             const platform::FolderLock verrou(chemin);
-            if (verrou.Held() && platform::AppendLines(chemin, texte))
+            if (verrou.MayWrite() && platform::AppendLines(chemin, texte))
                 return;
         }
         AlarmesNonJournalisees.insert(AlarmesNonJournalisees.end(), lignes.begin(), lignes.end());

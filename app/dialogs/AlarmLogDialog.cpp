@@ -284,7 +284,7 @@ bool TFLogs::RewriteLog() {
     // Alarm checks append under the same lock: none can fall between the reading and the
     // replacement of the log.
     const platform::FolderLock verrou(FChemin);
-    if (!verrou.Held()) {
+    if (!verrou.MayWrite()) {
         ReportNotRewritten(QString::fromStdString(platform::FolderLockFailure(verrou)));
         return false;
     }
@@ -317,10 +317,12 @@ bool TFLogs::RewriteLog() {
             texte += '\n';
         nouvelles = true;
     }
-    platform::AtomicFileWriter fichier(FChemin);
+    platform::AtomicFileWriter fichier(verrou);
     if (fichier.IsOpen())
         fichier.Write(texte);
-    if (!fichier.IsOpen() || !fichier.Commit())
+    if (fichier.ReadOnly())
+        ReportNotRewritten(QString("il est en lecture seule"));
+    else if (!fichier.IsOpen() || !fichier.Commit())
         ReportNotRewritten(QString());
     return nouvelles;
 }
