@@ -568,10 +568,11 @@ void AtomicFileWriter::Open(const FolderLock& lock) {
     const std::string reserved = ReservedName(name_, longest_);
     if (locked_)
         RemoveLeftover(folder_, reserved);
-    int fd = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    // Read too: a file with several names is given the temporary's bytes from it.
+    int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
     if (fd < 0 && NoUnnamedFiles(errno)) {
         const auto create = [this, &fd](const std::string& name) {
-            fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+            fd = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                           kNewFileMode);
             return fd >= 0;
         };
