@@ -687,18 +687,38 @@ bool AtomicFileWriter::Commit() {
     return true;
 }
 
+namespace {
+
+// Opens a regular file with the flags given, creating it when missing, without waiting on a
+// pipe; -1 when it cannot be opened, is no regular file, or was made read-only (see
+// AtomicFileWriter): a privileged user could write it, but it was meant to stay as it is.
+int OpenWritable(const std::string& path, int flags) {
+    flags |= O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path.c_str(), flags);
+    const bool created = fd < 0 && errno == ENOENT;
+    if (created)
+        fd = ::open(path.c_str(), flags | O_CREAT, kNewFileMode);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || (!created && !Writable(status))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 std::FILE* OpenForWriting(const std::string& path, WriteMode mode) {
     const int append = mode == WriteMode::Append ? O_APPEND : 0;
     // Without blocking: opening a pipe for writing would otherwise wait for a reader.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | append, kNewFileMode);
+    const int fd = OpenWritable(path, O_WRONLY | append);
     if (fd < 0)
         return nullptr;
-    struct stat status {};
     const int flags = ::fcntl(fd, F_GETFL);
     // Emptied only once it is known to be a file.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
         (mode == WriteMode::Replace && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return nullptr;
@@ -714,20 +734,7 @@ namespace {
 // Opens a regular file for appending (created when missing) without waiting on a pipe; -1 when
 // it cannot be opened or is no regular file. Read access too when asked, to look at its end.
 int OpenForAppending(const std::string& path, bool readToo) {
-    const int access = readToo ? O_RDWR : O_WRONLY;
-    int fd = ::open(path.c_str(), access | O_APPEND | O_CLOEXEC | O_NONBLOCK);
-    const bool created = fd < 0 && errno == ENOENT;
-    if (created)
-        fd = ::open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
-                    kNewFileMode);
-    if (fd < 0)
-        return -1;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || (!created && !Writable(status))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return OpenWritable(path, (readToo ? O_RDWR : O_WRONLY) | O_APPEND);
 }
 
 // Writes every byte at the end of the file, or cuts the file back to the length it had: a

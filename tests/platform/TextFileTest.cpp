@@ -325,8 +325,9 @@ TEST_F(TextFiles, AtomicWriterFailuresLeaveNoTrace) {
 }
 
 // A save stopped half-way (the program killed) leaves nothing where the folder takes unnamed
-// files, and a temporary of its own elsewhere. No save ever removes a file it did not create:
-// the user's files named as the temporaries of its target stay, whatever their age.
+// files, and elsewhere a temporary under its reserved name, which the next save removes. No
+// save ever removes a file it did not create: the user's files named as the temporaries of its
+// target stay, whatever their age.
 TEST_F(TextFiles, AtomicWriterRemovesTheTemporariesItsTargetWasLeftWith) {
     const auto age = [](const fs::path& path, std::time_t seconds) {
         const std::time_t then = std::time(nullptr) - seconds;
@@ -363,10 +364,8 @@ TEST_F(TextFiles, AtomicWriterRemovesTheTemporariesItsTargetWasLeftWith) {
         ASSERT_EQ(EntryCount(folder.Path()), unnamed >= 0 ? 1u : 2u);
         if (unnamed >= 0)
             ::close(unnamed);
+        // The killed save's own temporary, where it had a name, is not among what stays.
         std::vector<fs::path> kept;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            if (entry.path() != target)
-                kept.push_back(entry.path()); // a killed save's temporary, without a name here
         const std::string deadName = prefix + "Ab12Cd";
 
         // What stays: the user's files named exactly as temporaries of the target, names off
@@ -711,7 +710,11 @@ TEST_F(TextFiles, WritersLeaveAReadOnlyFileAsItIs) {
              return written;
          }},
         {"append", [](const std::string& path) { return AppendToFile(path, "text\n"); }},
-        {"lines", [](const std::string& path) { return AppendLines(path, "text\n"); }}};
+        {"lines", [](const std::string& path) { return AppendLines(path, "text\n"); }},
+        {"in place", [](const std::string& path) {
+             std::FILE* file = OpenForWriting(path, WriteMode::Replace);
+             return file != nullptr && std::fclose(file) == 0;
+         }}};
     const auto mode = [](const std::string& path) {
         struct stat status {};
         EXPECT_EQ(::stat(path.c_str(), &status), 0);
