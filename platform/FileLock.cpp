@@ -34,21 +34,36 @@ std::map<std::string, Holder>& Holders() {
     return holders;
 }
 
-// The folder of the file the path finally names. Links that go round in a loop name no file:
-// the path's own folder is locked, and the write that follows fails on its own.
-std::string FolderOf(const std::string& path) {
+struct Place {
+    std::string folder;
+    std::string name; // empty when the path names no file
+};
+
+// The folder of the file the path finally names, and its name there. Links that go round in a
+// loop name no file: the path's own folder is locked, and a writer has no name to write.
+Place PlaceOf(const std::string& path) {
     const std::string target = FollowLinks(path);
-    const std::filesystem::path folder =
-        std::filesystem::path(target.empty() ? path : target).parent_path();
-    return folder.empty() ? std::string(".") : folder.string();
+    const std::filesystem::path file(target.empty() ? path : target);
+    const std::string folder = file.parent_path().string();
+    return {folder.empty() ? std::string(".") : folder,
+            target.empty() ? std::string() : file.filename().string()};
 }
 
 } // namespace
 
 FolderLock::FolderLock(const std::string& path, std::chrono::milliseconds wait) {
-    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const Place place = PlaceOf(path);
+    name_ = place.name;
+    const int fd = ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error_ = errno;
+        // Opened for reading only to be locked: a folder this user may write in but not list
+        // is still reached, as a path, by a writer that then goes on unlocked.
+        if (error_ == EACCES) {
+            folder_ = ::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ownsFolder_ = folder_ >= 0;
+            unlockable_ = ownsFolder_ && ::faccessat(folder_, ".", W_OK | X_OK, AT_EACCESS) == 0;
+        }
         return;
     }
     struct stat info {};
@@ -65,6 +80,7 @@ FolderLock::FolderLock(const std::string& path, std::chrono::milliseconds wait) 
         ::close(fd);
         ++holder.count;
         held_ = true;
+        folder_ = holder.fd; // the same folder, by device and inode
         return;
     }
     // Polled rather than blocking, so that a program that never lets go cannot hang this one.
@@ -90,9 +106,12 @@ FolderLock::FolderLock(const std::string& path, std::chrono::milliseconds wait) 
     holder.fd = fd;
     holder.count = 1;
     held_ = true;
+    folder_ = fd;
 }
 
 FolderLock::~FolderLock() {
+    if (ownsFolder_)
+        ::close(folder_);
     if (!held_)
         return;
     std::lock_guard<std::mutex> guard(HoldersMutex());

@@ -20,7 +20,9 @@ public:
     static constexpr std::chrono::milliseconds kDefaultWait{10000};
 
     // Locks the folder that holds the file the path finally names (symbolic links followed),
-    // waiting at most `wait` for another program to release it.
+    // waiting at most `wait` for another program to release it. The folder is opened once: a
+    // writer works in the folder that was locked, through Folder() and Name(), even when
+    // another folder takes its place at the path meanwhile.
     explicit FolderLock(const std::string& path, std::chrono::milliseconds wait = kDefaultWait);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
@@ -31,10 +33,24 @@ public:
     bool TimedOut() const { return timedOut_; }
     // Why the lock is not held (the system's error number), 0 when it is.
     int Error() const { return error_; }
+    // The writer may go on: the lock is held, or the folder cannot be locked only because this
+    // user may write in it but not list it (a lock needs the folder opened for reading). Such a
+    // folder is written as an unlocked atomic save writes it: refusing would leave the user no
+    // way to save there at all.
+    bool MayWrite() const { return held_ || unlockable_; }
+    // The folder that was opened (and locked when Held), -1 when it could not be opened; valid
+    // while the lock lives.
+    int Folder() const { return folder_; }
+    // The name of the file in that folder; empty when the path's links go round in a loop.
+    const std::string& Name() const { return name_; }
 
 private:
     std::string key_; // the folder's device and inode, shared by every holder in this program
+    std::string name_;
+    int folder_ = -1;
+    bool ownsFolder_ = false; // an unlocked folder's descriptor is this object's own
     bool held_ = false;
+    bool unlockable_ = false;
     bool timedOut_ = false;
     int error_ = 0;
 };

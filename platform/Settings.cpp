@@ -475,9 +475,11 @@ bool SettingsStore::CloseKey() {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         // Another program's write between this re-read and the rename would be lost.
         const FolderLock lock(path);
-        if (!lock.Held())
+        if (!lock.MayWrite())
             throw SettingsError(FolderLockFailure(lock));
-        AtomicFileWriter writer(path);
+        AtomicFileWriter writer(lock);
+        if (writer.ReadOnly())
+            throw SettingsError("le fichier des réglages est en lecture seule");
         writer.Write(MergedText(path));
         if (!writer.Commit())
             throw SettingsError(WriteFailure(writer.Error()));

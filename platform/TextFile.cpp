@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "platform/FileLock.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -91,6 +93,11 @@ void AppendCodePoint(std::string& out, char32_t cp) {
     }
 }
 
+// A file whose mode lets someone write it; one that lets nobody was made read-only on purpose.
+bool Writable(const struct stat& file) {
+    return (file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 // The random characters that end a unique file's name, and what they are drawn from.
 constexpr std::size_t kRandomChars = 6;
 constexpr std::string_view kRandomCharSet =
@@ -113,17 +120,6 @@ bool TakeUniqueName(const std::string& prefix, std::string& name,
     }
     name.clear();
     return false;
-}
-
-// Creates a new file under a unique name, with the mode every new file gets. Open for writing;
-// -1 when no name could be taken.
-int CreateUniqueFile(const std::string& prefix, std::string& name) {
-    int fd = -1;
-    TakeUniqueName(prefix, name, [&fd](const std::string& candidate) {
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        return fd >= 0;
-    });
-    return fd;
 }
 
 // Every byte as its Windows-1252 character.
@@ -223,8 +219,12 @@ std::string UnfitReason(const std::string& path) {
 }
 
 WholeFile ReadWholeFile(const std::string& path) {
+    return ReadWholeFileAt(AT_FDCWD, path);
+}
+
+WholeFile ReadWholeFileAt(int folder, const std::string& path) {
     // Without blocking: a pipe at the path would otherwise wait for a writer.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor fd(::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         const int error = errno;
         // A name too long for the system cannot be a file either.
@@ -380,6 +380,8 @@ namespace {
 
 constexpr char kTempMark[] = ".tmp-";
 constexpr std::size_t kTempMarkSize = sizeof kTempMark - 1;
+constexpr char kReservedMark[] = ".corvane-save";
+constexpr std::size_t kReservedMarkSize = sizeof kReservedMark - 1;
 
 struct FolderAndName {
     std::string folder; // with its final "/", or "./"
@@ -394,21 +396,30 @@ FolderAndName Split(const std::string& path) {
 }
 
 // The longest file name the folder takes.
-std::size_t LongestName(const std::string& folder) {
-    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+std::size_t LongestName(int folder) {
+    const long most = ::fpathconf(folder, _PC_NAME_MAX);
     return most > 0 ? static_cast<std::size_t>(most) : NAME_MAX;
 }
 
-// The name of the target's temporaries without their random characters: the target's name and
-// ".tmp-", the name cut at a character's start where that would not fit, so that any name the
-// system takes can be written. The random characters keep two long names that begin alike
-// apart.
-std::string TempPrefix(const std::string& name, std::size_t longest) {
-    const std::size_t room = kTempMarkSize + kRandomChars;
+// The name cut so that `room` more bytes fit within the longest name, at a character's start.
+std::string CutName(const std::string& name, std::size_t room, std::size_t longest) {
     std::size_t cut = longest > room ? std::min(longest - room, name.size()) : 0;
     while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
         --cut;
-    return name.substr(0, cut) + kTempMark;
+    return name.substr(0, cut);
+}
+
+// The name of the target's temporaries without their random characters: the target's name and
+// ".tmp-", the name cut where that would not fit, so that any name the system takes can be
+// written. The random characters keep two long names that begin alike apart.
+std::string TempPrefix(const std::string& name, std::size_t longest) {
+    return CutName(name, kTempMarkSize + kRandomChars, longest) + kTempMark;
+}
+
+// The one name a locked writer gives its temporary. Two long names that begin alike share it:
+// their writers take the same lock, so they never use it at the same time.
+std::string ReservedName(const std::string& name, std::size_t longest) {
+    return '.' + CutName(name, 1 + kReservedMarkSize, longest) + kReservedMark;
 }
 
 // A file system that has no unnamed files answers one of these (EISDIR: a system that does not
@@ -417,68 +428,187 @@ bool NoUnnamedFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Gives an unnamed file a name: through /proc, which any user may, or else through the
-// descriptor itself, which the system may keep for privileged programs. Never over a name
-// that is taken.
-bool LinkUnnamed(int fd, const std::string& name) {
+// Gives an unnamed file a name in the folder: through /proc, which any user may, or else
+// through the descriptor itself, which the system may keep for privileged programs. Never over
+// a name that is taken.
+bool LinkUnnamed(int fd, int folder, const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno == EEXIST)
         return false;
-    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+    return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 // Removes the name a writer gave its own file, only while it still names that file: nothing is
 // removed that this writer cannot prove it made.
-void RemoveOwnName(int fd, const std::string& name) {
+void RemoveOwnName(int fd, int folder, const std::string& name) {
     struct stat own {};
     struct stat named {};
-    if (::fstat(fd, &own) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+    if (::fstat(fd, &own) == 0 &&
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         own.st_dev == named.st_dev && own.st_ino == named.st_ino)
-        ::unlink(name.c_str());
+        ::unlinkat(folder, name.c_str(), 0);
+}
+
+// Removes what a killed writer left under the reserved name. The caller holds the folder's
+// lock, so no writer is using it now; only what that writer can have left goes: a plain file
+// of this user that has no other name.
+void RemoveLeftover(int folder, const std::string& reserved) {
+    struct stat left {};
+    if (::fstatat(folder, reserved.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(left.st_mode) && left.st_uid == ::geteuid() && left.st_nlink == 1)
+        ::unlinkat(folder, reserved.c_str(), 0);
+}
+
+// A file that is there may be replaced when this user may write it and its mode lets someone
+// write it: a privileged user may write anything, but a file made read-only was meant to stay.
+bool MayReplace(int folder, const std::string& name, const struct stat& file) {
+    return Writable(file) && ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Writes every byte at the offset, or gives false with errno set.
+bool WriteAllAt(int fd, const char* bytes, std::size_t size, off_t offset) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n =
+            ::pwrite(fd, bytes + written, size - written, offset + static_cast<off_t>(written));
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            errno = EIO;
+            return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the temporary's bytes over the target's own, keeping its inode: every name of a file
+// with several keeps showing it. Room is taken first, so that a full disk fails before the
+// file is touched. False with errno set.
+bool WriteInPlace(int source, int folder, const std::string& name, const struct stat& target) {
+    struct stat own {};
+    if (::fstat(source, &own) != 0)
+        return false;
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto done = [fd](bool ok) {
+        const int error = errno;
+        const bool closed = ::close(fd) == 0;
+        if (!ok)
+            errno = error;
+        return ok && closed;
+    };
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return done(false);
+    if (opened.st_dev != target.st_dev || opened.st_ino != target.st_ino) {
+        errno = EAGAIN; // another file took the name since it was looked at
+        return done(false);
+    }
+    if (own.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, own.st_size) != 0 &&
+        errno != EOPNOTSUPP)
+        return done(false);
+    std::vector<char> block(1 << 16);
+    for (off_t offset = 0; offset < own.st_size;) {
+        const ssize_t n = ::pread(source, block.data(), block.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return done(false);
+        }
+        if (!WriteAllAt(fd, block.data(), static_cast<std::size_t>(n), offset))
+            return done(false);
+        offset += n;
+    }
+    return done(::ftruncate(fd, own.st_size) == 0 && ::fsync(fd) == 0);
 }
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : path_(FollowLinks(path)) {
-    if (path_.empty()) {
-        Fail(ELOOP);
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+    : ownLock_(std::make_unique<FolderLock>(path)) {
+    Open(*ownLock_);
+}
+
+AtomicFileWriter::AtomicFileWriter(const FolderLock& lock) {
+    Open(lock);
+}
+
+void AtomicFileWriter::Open(const FolderLock& lock) {
+    if (!lock.MayWrite() || lock.Folder() < 0) {
+        Fail(lock.Error() != 0 ? lock.Error() : EBADF);
         return;
     }
-    const FolderAndName parts = Split(path_);
-    const std::size_t longest = LongestName(parts.folder);
+    if (lock.Name().empty()) {
+        Fail(ELOOP); // the path's links go round and name no file
+        return;
+    }
+    folder_ = lock.Folder();
+    locked_ = lock.Held();
+    name_ = lock.Name();
+    longest_ = LongestName(folder_);
     // The temporary's name would fit, but the rename to this one would fail in the end.
-    if (parts.name.size() > longest) {
+    if (name_.size() > longest_) {
         Fail(ENAMETOOLONG);
         return;
     }
-    int fd = ::open(parts.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
-    if (fd < 0 && NoUnnamedFiles(errno))
-        fd = CreateUniqueFile(parts.folder + TempPrefix(parts.name, longest), tempPath_);
+    struct stat previous {};
+    const bool there = ::fstatat(folder_, name_.c_str(), &previous, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && S_ISREG(previous.st_mode) && !MayReplace(folder_, name_, previous)) {
+        readOnly_ = true;
+        Fail(EACCES);
+        return;
+    }
+    const std::string reserved = ReservedName(name_, longest_);
+    if (locked_)
+        RemoveLeftover(folder_, reserved);
+    // Read too: a file with several names is given the temporary's bytes from it.
+    int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
+    if (fd < 0 && NoUnnamedFiles(errno)) {
+        const auto create = [this, &fd](const std::string& name) {
+            fd = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                          kNewFileMode);
+            return fd >= 0;
+        };
+        if (!locked_ || !create(reserved))
+            TakeUniqueName(TempPrefix(name_, longest_), tempName_, create);
+        else
+            tempName_ = reserved;
+    }
     if (fd < 0) {
         Fail(errno);
         return;
     }
-    // The file being replaced keeps its permissions; a new one has those the umask gives.
-    struct stat previous {};
-    if (::stat(path_.c_str(), &previous) == 0)
+    // The file being replaced keeps its group and permissions, as far as this user may give
+    // them; a new one has those the umask gives.
+    if (there) {
+        if (previous.st_gid != ::getegid() &&
+            ::fchown(fd, static_cast<uid_t>(-1), previous.st_gid) != 0) {
+            // A group this user is not in: the new file has this user's own.
+        }
         ::fchmod(fd, previous.st_mode & 07777);
+    }
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
         Fail(errno);
-        if (!tempPath_.empty())
-            RemoveOwnName(fd, tempPath_);
+        if (!tempName_.empty())
+            RemoveOwnName(fd, folder_, tempName_);
         ::close(fd);
-        tempPath_.clear();
+        tempName_.clear();
     }
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (file_ == nullptr)
         return;
-    if (!tempPath_.empty())
-        RemoveOwnName(::fileno(file_), tempPath_);
+    if (!tempName_.empty())
+        RemoveOwnName(::fileno(file_), folder_, tempName_);
     std::fclose(file_); // an unnamed file goes with its last descriptor
 }
 
@@ -492,6 +622,10 @@ int AtomicFileWriter::Error() const {
     return error_;
 }
 
+bool AtomicFileWriter::ReadOnly() const {
+    return readOnly_;
+}
+
 bool AtomicFileWriter::IsOpen() const {
     return file_ != nullptr && !failed_;
 }
@@ -501,6 +635,26 @@ void AtomicFileWriter::Write(std::string_view text) {
         return;
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
         Fail(errno);
+}
+
+// Puts the temporary in the target's place: over a file with several names, its bytes into
+// that file; else the temporary itself, named first when it has no name yet.
+bool AtomicFileWriter::Rename(int fd) {
+    struct stat target {};
+    if (::fstatat(folder_, name_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(target.st_mode) && target.st_nlink > 1)
+        return WriteInPlace(fd, folder_, name_, target);
+    if (tempName_.empty()) {
+        const std::string reserved = ReservedName(name_, longest_);
+        if (locked_ && LinkUnnamed(fd, folder_, reserved))
+            tempName_ = reserved;
+        else if (!TakeUniqueName(TempPrefix(name_, longest_), tempName_,
+                                 [this, fd](const std::string& name) {
+                                     return LinkUnnamed(fd, folder_, name);
+                                 }))
+            return false;
+    }
+    return ::renameat(folder_, tempName_.c_str(), folder_, name_.c_str()) == 0;
 }
 
 bool AtomicFileWriter::Commit() {
@@ -513,47 +667,58 @@ bool AtomicFileWriter::Commit() {
             Fail(errno);
     };
     const int fd = ::fileno(file_);
-    const FolderAndName parts = Split(path_);
     if (!failed_)
         step(std::fflush(file_) == 0);
     if (!failed_)
         step(::fsync(fd) == 0);
-    // An unnamed file gets its name only now, beside the target: a link never replaces a name
-    // that is taken, so it takes a new one, which the rename then puts over the target.
-    if (!failed_ && tempPath_.empty())
-        step(TakeUniqueName(parts.folder + TempPrefix(parts.name, LongestName(parts.folder)),
-                            tempPath_,
-                            [fd](const std::string& name) { return LinkUnnamed(fd, name); }));
     if (!failed_)
-        step(::rename(tempPath_.c_str(), path_.c_str()) == 0);
-    if (failed_ && !tempPath_.empty())
-        RemoveOwnName(fd, tempPath_);
+        step(Rename(fd));
+    if (!tempName_.empty())
+        RemoveOwnName(fd, folder_, tempName_); // still there only when it was not renamed
     step(std::fclose(file_) == 0);
     file_ = nullptr;
-    tempPath_.clear();
+    tempName_.clear();
     if (failed_)
         return false;
-    // The rename itself must reach the disk for the new file to survive a crash.
-    const int dir = ::open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // The rename itself must reach the disk for the new file to survive a crash. A folder
+    // that could not be opened for reading cannot be synced: its rename is the system's to
+    // keep.
+    ::fsync(folder_);
     return true;
 }
+
+namespace {
+
+// Opens a regular file with the flags given, creating it when missing, without waiting on a
+// pipe; -1 when it cannot be opened, is no regular file, or was made read-only (see
+// AtomicFileWriter): a privileged user could write it, but it was meant to stay as it is.
+int OpenWritable(const std::string& path, int flags) {
+    flags |= O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path.c_str(), flags);
+    const bool created = fd < 0 && errno == ENOENT;
+    if (created)
+        fd = ::open(path.c_str(), flags | O_CREAT, kNewFileMode);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || (!created && !Writable(status))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
 
 std::FILE* OpenForWriting(const std::string& path, WriteMode mode) {
     const int append = mode == WriteMode::Append ? O_APPEND : 0;
     // Without blocking: opening a pipe for writing would otherwise wait for a reader.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | append, kNewFileMode);
+    const int fd = OpenWritable(path, O_WRONLY | append);
     if (fd < 0)
         return nullptr;
-    struct stat status {};
     const int flags = ::fcntl(fd, F_GETFL);
     // Emptied only once it is known to be a file.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
         (mode == WriteMode::Replace && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return nullptr;
@@ -569,17 +734,7 @@ namespace {
 // Opens a regular file for appending (created when missing) without waiting on a pipe; -1 when
 // it cannot be opened or is no regular file. Read access too when asked, to look at its end.
 int OpenForAppending(const std::string& path, bool readToo) {
-    const int access = readToo ? O_RDWR : O_WRONLY;
-    const int fd =
-        ::open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
-    if (fd < 0)
-        return -1;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return OpenWritable(path, (readToo ? O_RDWR : O_WRONLY) | O_APPEND);
 }
 
 // Writes every byte at the end of the file, or cuts the file back to the length it had: a
@@ -698,7 +853,11 @@ FileFingerprint FingerprintOf(std::string_view bytes) {
 }
 
 FileFingerprint FingerprintOfFile(const std::string& path) {
-    const WholeFile file = ReadWholeFile(path);
+    return FingerprintOfFileAt(AT_FDCWD, path);
+}
+
+FileFingerprint FingerprintOfFileAt(int folder, const std::string& name) {
+    const WholeFile file = ReadWholeFileAt(folder, name);
     switch (file.state) {
     case WholeFile::State::Read:
         return FingerprintOf(file.text);
@@ -720,6 +879,14 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
         return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(folder.st_dev),
                         static_cast<std::uint64_t>(folder.st_ino), parts.name};
+}
+
+std::optional<FileIdentity> IdentityAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino), name};
 }
 
 } // namespace platform

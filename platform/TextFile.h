@@ -52,6 +52,8 @@ private:
 FileFingerprint FingerprintOf(std::string_view bytes);
 // Missing and Unreadable as ReadWholeFile tells them.
 FileFingerprint FingerprintOfFile(const std::string& path);
+// The same for the file of that name in an open folder (a descriptor, as FolderLock gives).
+FileFingerprint FingerprintOfFileAt(int folder, const std::string& name);
 
 // A file whatever path leads to it: the folder that finally holds it (symbolic links
 // followed), by device and inode, and its name there. A save puts a new file (a new inode)
@@ -66,6 +68,8 @@ struct FileIdentity {
 
 // Empty when the folder cannot be looked at, or the links go round in a loop.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
+// The identity of the file of that name in an open folder; empty when it cannot be looked at.
+std::optional<FileIdentity> IdentityAt(int folder, const std::string& name);
 
 // The file that a path finally names: symbolic links are followed, link after link, to the
 // file they point to, which need not exist yet. Renaming a new file over a link would replace
@@ -136,6 +140,8 @@ struct WholeFile {
 // included). A folder, a pipe or a device at the path, a file this user may not read, or a
 // read error make it Unreadable: such a file is there, and must not pass for an empty one.
 WholeFile ReadWholeFile(const std::string& path);
+// The same for the file of that name in an open folder.
+WholeFile ReadWholeFileAt(int folder, const std::string& name);
 
 // Converts Windows-1252 text to UTF-8; valid UTF-8 is returned unchanged.
 std::string ToUtf8(std::string_view text);
@@ -145,19 +151,40 @@ std::string ToUtf8(std::string_view text);
 // there already keeps its own mode.
 inline constexpr unsigned kNewFileMode = 0666;
 
+class FolderLock;
+
 // Writes a file safely: the text goes to a temporary file in the same folder, which is
 // flushed, synced and renamed over the target only when everything was written. A failure
 // leaves the previous file untouched. A path that is a symbolic link (or a chain of them)
 // writes the file the link points to, in that file's folder; the link stays a link.
 //
+// The write happens under the lock of the target's folder (FolderLock; the caller's own when
+// given, else taken here) and wholly in the folder that was opened and locked: a folder put in
+// its place meanwhile (a backup restored, a sync tool) is never written by a writer that
+// checked the other one.
+//
 // The temporary has no name until the commit where the file system allows it (an unnamed
-// file, O_TMPFILE), so a writer stopped before its end (a killed program) leaves nothing
-// behind. Elsewhere it is named after the target ("name.tmp-" and six random characters, the
-// name cut where that would not fit) and a killed writer leaves it: no writer ever removes a
-// file it cannot prove it made, and a leftover temporary is better than a removed user file.
+// file, O_TMPFILE). It is then given the target's reserved name (".name.corvane-save", the
+// name cut where that would not fit) and at once renamed over the target. A writer killed
+// between the two steps leaves a copy under that name, which the next write of that file
+// removes under the folder's lock: the name is this writer's own, and only a plain file of
+// this user with no other name is taken for its leftover. Where that name holds anything
+// else, or no lock could be taken, the temporary gets a unique name instead ("name.tmp-"
+// and six random characters), which no writer ever removes: a leftover temporary is better
+// than a removed user file. A file system without unnamed files gets the same names from the
+// start.
+//
+// A file this user may not write, or one whose mode lets nobody write it, is not replaced
+// (ReadOnly). A file with more than one name (hard links) is written in place under the lock,
+// so that every name still shows the same file: its room is taken before its bytes are
+// touched, so that a full disk leaves it as it was; a writer killed half-way through leaves
+// it cut, the price of keeping its names.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::string path);
+    explicit AtomicFileWriter(const std::string& path);
+    // Writes the file the lock was taken for, in the folder it opened. The lock must outlive
+    // the writer.
+    explicit AtomicFileWriter(const FolderLock& lock);
     ~AtomicFileWriter(); // removes the temporary file when Commit was not reached
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -166,16 +193,26 @@ public:
     void Write(std::string_view text); // errors are remembered and reported by Commit
     bool Commit();                     // true when the target now holds exactly what was written
     // The system's error number of the step that failed (ENAMETOOLONG for a name the system
-    // refuses); 0 while nothing failed.
+    // refuses, EWOULDBLOCK when another program held the folder's lock all along); 0 while
+    // nothing failed.
     int Error() const;
+    // The target is a file this user may not (or no user should) write: nothing was written.
+    bool ReadOnly() const;
 
 private:
+    void Open(const FolderLock& lock);
     void Fail(int error);
+    bool Rename(int fd);
 
-    std::string path_;
-    std::string tempPath_; // the temporary's name; empty while it has none
+    std::unique_ptr<FolderLock> ownLock_; // when the caller gave none
+    int folder_ = -1;                     // the locked folder's descriptor, the lock's
+    bool locked_ = false;
+    std::string name_;
+    std::size_t longest_ = 0; // the longest name the folder takes
+    std::string tempName_;    // the temporary's name in the folder; empty while it has none
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    bool readOnly_ = false;
     int error_ = 0;
 };
 
@@ -188,7 +225,7 @@ std::FILE* OpenForWriting(const std::string& path, WriteMode mode);
 
 // Appends text to a file (created when missing), all of it or nothing: a write cut short (a
 // full disk) is taken back, the file keeping its length. False when it cannot be written, or
-// when the path is no regular file.
+// when the path is no regular file, or a file that is read-only as AtomicFileWriter tells it.
 bool AppendToFile(const std::string& path, std::string_view text);
 
 // Appends whole lines (the text ends with its line end) as AppendToFile does. A file that ends

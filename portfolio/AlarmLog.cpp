@@ -133,7 +133,7 @@ bool Append(const std::string& chemin, const std::vector<std::string>& lignes,
     // to the file it replaces.
     std::optional<platform::FolderLock> verrou;
     budget.Take(verrou, chemin);
-    return verrou->Held() && platform::AppendLines(chemin, texte);
+    return verrou->MayWrite() && platform::AppendLines(chemin, texte);
 }
 
 Reecriture Rewrite(const std::string& chemin, const std::vector<SLogs>& lues,
@@ -149,7 +149,7 @@ Reecriture Rewrite(const std::string& chemin, const std::vector<SLogs>& lues,
     // Alarm checks append under the same lock: none can fall between the reading and the
     // replacement of the log.
     const platform::FolderLock verrou(chemin);
-    if (!verrou.Held()) {
+    if (!verrou.MayWrite()) {
         resultat.Raison = platform::FolderLockFailure(verrou);
         return resultat;
     }
@@ -172,7 +172,11 @@ Reecriture Rewrite(const std::string& chemin, const std::vector<SLogs>& lues,
         texte += AvecFin(entree.Ligne);
         resultat.Nouvelles = true;
     }
-    platform::AtomicFileWriter fichier(chemin);
+    platform::AtomicFileWriter fichier(verrou);
+    if (fichier.ReadOnly()) {
+        resultat.Raison = "il est en lecture seule";
+        return resultat;
+    }
     if (fichier.IsOpen())
         fichier.Write(texte);
     resultat.Ecrit = fichier.IsOpen() && fichier.Commit();

@@ -350,16 +350,21 @@ public:
     // wrote. Kept for every file, so that a save back onto one this document left (Save As
     // elsewhere, then back) or reaches by another path (a symbolic link) is checked too.
     std::map<platform::FileIdentity, platform::FileFingerprint> FichiersVus;
+    // The same by the path (absolute) this document read or wrote it through: a folder put in
+    // the place of the one it saw (a backup restored, a sync tool) holds a file it cannot know
+    // by identity, which may not be replaced unasked either.
+    std::map<std::string, platform::FileFingerprint> CheminsVus;
     // True when path is a file this document saw and it changed since (another window or
     // program wrote, replaced or removed it): a save there would lose what that one wrote.
     bool ChangedOnDisk(const std::string& path) const;
     // What a save at Fichier did. Changed: the file holds what the save may not replace
-    // unasked, as surDisque tells; nothing was written.
+    // unasked, as surDisque tells; nothing was written. ReadOnly: the file is one this user may
+    // not (or no one should) write; nothing was written, and raison tells so.
     struct SaveResult {
-        enum class Status { Saved, Changed, Failed };
+        enum class Status { Saved, Changed, ReadOnly, Failed };
         Status status = Status::Failed;
         platform::FileFingerprint surDisque;
-        std::string raison; // when Failed, in French
+        std::string raison; // when Failed or ReadOnly, in French
     };
     // SaveFile with the check of what is on disk in one step among every writer of the file's
     // folder (a lock on it): nothing can come between the check and the replacement. The file
@@ -585,7 +590,8 @@ private:
     bool PurgeTitre(Valeurs& titre) const;
     // Writes the days as the loaded history's file, which the caller has locked; on success
     // they become what this program last saw of it.
-    bool WriteHisto(const std::string& path, std::vector<HistoJour> jours);
+    bool WriteHisto(const platform::FolderLock& lock, const std::string& path,
+                    std::vector<HistoJour> jours);
     // The gate of several securities changed at once, each into its essai, and of the movements'
     // balance changed by variation.
     using Changements = std::vector<std::pair<const Valeurs*, const Valeurs*>>;

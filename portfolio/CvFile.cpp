@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <stdexcept>
@@ -731,19 +732,43 @@ std::string TCorv::CodeRefuse(const std::string& code) {
 
 namespace {
 
-// What a document last saw of a file; null when it never saw it.
-const platform::FileFingerprint* Vu(const TCorv& doc, const std::string& path) {
-    const std::optional<platform::FileIdentity> fichier = platform::IdentityOf(path);
-    if (!fichier)
-        return nullptr;
-    const auto trouve = doc.FichiersVus.find(*fichier);
-    return trouve == doc.FichiersVus.end() ? nullptr : &trouve->second;
+// The path by which a document keeps what it saw of a file: absolute, so that the folder the
+// program runs in does not matter.
+std::string CheminVu(const std::string& path) {
+    std::error_code erreur;
+    const std::filesystem::path absolu = std::filesystem::absolute(path, erreur);
+    return (erreur ? std::filesystem::path(path) : absolu).lexically_normal().string();
 }
 
-// A file whose folder cannot be looked at is no file a save can write either: nothing to keep.
-void Voir(TCorv& doc, const std::string& path, const platform::FileFingerprint& contenu) {
-    if (const std::optional<platform::FileIdentity> fichier = platform::IdentityOf(path))
+// What a document last saw of a file, known by its identity or else by the path it read or
+// wrote it through; null when it never saw it.
+const platform::FileFingerprint* Vu(const TCorv& doc,
+                                    const std::optional<platform::FileIdentity>& fichier,
+                                    const std::string& path) {
+    if (fichier) {
+        const auto trouve = doc.FichiersVus.find(*fichier);
+        if (trouve != doc.FichiersVus.end())
+            return &trouve->second;
+    }
+    const auto parChemin = doc.CheminsVus.find(CheminVu(path));
+    return parChemin == doc.CheminsVus.end() ? nullptr : &parChemin->second;
+}
+
+void Voir(TCorv& doc, const std::optional<platform::FileIdentity>& fichier, const std::string& path,
+          const platform::FileFingerprint& contenu) {
+    if (fichier)
         doc.FichiersVus[*fichier] = contenu;
+    doc.CheminsVus[CheminVu(path)] = contenu;
+}
+
+void Voir(TCorv& doc, const std::string& path, const platform::FileFingerprint& contenu) {
+    Voir(doc, platform::IdentityOf(path), path, contenu);
+}
+
+// The file a lock was taken for, as the folder it opened holds it: a save looks at it and
+// writes it there, whatever folder stands at the path by then.
+bool Ouvert(const platform::FolderLock& verrou) {
+    return verrou.Folder() >= 0 && !verrou.Name().empty();
 }
 
 // What the user agreed to replace is still there. A file this user may not read tells nothing
@@ -755,39 +780,61 @@ bool StillWhatWasAgreed(const platform::FileFingerprint& accorde,
            (accorde.state == State::Unreadable && surDisque.state == State::Unreadable);
 }
 
+enum class Ecriture { Faite, LectureSeule, Echec };
+
+// Writes the document under the lock, in the folder the lock opened; tells why not in raison.
+Ecriture Ecrire(TCorv& doc, const platform::FolderLock& verrou, std::string& raison) {
+    std::string texte;
+    try {
+        texte = DocumentText(doc);
+    } catch (const std::exception& erreur) {
+        raison = erreur.what(); // a value that has no text: nothing is written
+        return Ecriture::Echec;
+    }
+    if (verrou.TimedOut()) {
+        raison = platform::FolderLockFailure(verrou);
+        return Ecriture::Echec;
+    }
+    platform::AtomicFileWriter fichier(verrou);
+    if (fichier.ReadOnly()) {
+        raison = "le fichier est en lecture seule";
+        return Ecriture::LectureSeule;
+    }
+    if (!fichier.IsOpen()) {
+        // A folder that cannot be locked for want of being there is told by the writer, which
+        // cannot create the file either.
+        if (fichier.Error() == ENAMETOOLONG)
+            raison = "le nom du fichier est trop long";
+        else if (verrou.Folder() >= 0 && !verrou.MayWrite())
+            raison = platform::FolderLockFailure(verrou);
+        else
+            raison = "le fichier ne peut pas être créé";
+        return Ecriture::Echec;
+    }
+    fichier.Write(texte);
+    if (!fichier.Commit()) {
+        raison = "l'écriture du fichier n'a pas abouti";
+        return Ecriture::Echec;
+    }
+    Voir(doc, platform::IdentityAt(verrou.Folder(), verrou.Name()), doc.Fichier,
+         platform::FingerprintOf(texte));
+    doc.Modifie = false;
+    doc.HistoriquesDivises.clear();
+    return Ecriture::Faite;
+}
+
 } // namespace
 
 bool TCorv::SaveFile(std::string* raison) {
-    const auto echec = [raison](std::string pourquoi) {
-        if (raison != nullptr)
-            *raison = std::move(pourquoi);
-        return false;
-    };
-    std::string texte;
-    try {
-        texte = DocumentText(*this);
-    } catch (const std::exception& erreur) {
-        return echec(erreur.what()); // a value that has no text: nothing is written
-    }
     // The rename comes under the lock of every writer of the folder, never between another
-    // one's check and its own rename. A folder that cannot be locked for want of being there
-    // is told by the writer, which cannot create the file either.
+    // one's check and its own rename.
     const platform::FolderLock verrou(Fichier);
-    if (verrou.TimedOut())
-        return echec(platform::FolderLockFailure(verrou));
-    platform::AtomicFileWriter fichier(Fichier);
-    if (!fichier.IsOpen())
-        return echec(fichier.Error() == ENAMETOOLONG ? "le nom du fichier est trop long"
-                                                     : "le fichier ne peut pas être créé");
-    if (!verrou.Held())
-        return echec(platform::FolderLockFailure(verrou));
-    fichier.Write(texte);
-    if (!fichier.Commit())
-        return echec("l'écriture du fichier n'a pas abouti");
-    Voir(*this, Fichier, platform::FingerprintOf(texte));
-    Modifie = false;
-    HistoriquesDivises.clear();
-    return true;
+    std::string pourquoi;
+    if (Ecrire(*this, verrou, pourquoi) == Ecriture::Faite)
+        return true;
+    if (raison != nullptr)
+        *raison = std::move(pourquoi);
+    return false;
 }
 
 TCorv::SaveResult TCorv::SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu) {
@@ -797,8 +844,15 @@ TCorv::SaveResult TCorv::SaveFileChecked(const std::optional<platform::FileFinge
         resultat.raison = platform::FolderLockFailure(verrou);
         return resultat;
     }
-    const platform::FileFingerprint surDisque = platform::FingerprintOfFile(Fichier);
-    const platform::FileFingerprint* vu = Vu(*this, Fichier);
+    const bool ouvert = Ouvert(verrou);
+    const platform::FileFingerprint surDisque =
+        ouvert ? platform::FingerprintOfFileAt(verrou.Folder(), verrou.Name())
+               : platform::FingerprintOfFile(Fichier);
+    const platform::FileFingerprint* vu =
+        Vu(*this,
+           ouvert ? platform::IdentityAt(verrou.Folder(), verrou.Name())
+                  : platform::IdentityOf(Fichier),
+           Fichier);
     const bool remplacable =
         attendu ? StillWhatWasAgreed(*attendu, surDisque) : vu == nullptr || vu->Matches(surDisque);
     if (!remplacable) {
@@ -806,13 +860,21 @@ TCorv::SaveResult TCorv::SaveFileChecked(const std::optional<platform::FileFinge
         resultat.surDisque = surDisque;
         return resultat;
     }
-    if (SaveFile(&resultat.raison))
+    switch (Ecrire(*this, verrou, resultat.raison)) {
+    case Ecriture::Faite:
         resultat.status = SaveResult::Status::Saved;
+        break;
+    case Ecriture::LectureSeule:
+        resultat.status = SaveResult::Status::ReadOnly;
+        break;
+    case Ecriture::Echec:
+        break;
+    }
     return resultat;
 }
 
 bool TCorv::ChangedOnDisk(const std::string& path) const {
-    const platform::FileFingerprint* vu = Vu(*this, path);
+    const platform::FileFingerprint* vu = Vu(*this, platform::IdentityOf(path), path);
     return vu != nullptr && !vu->Matches(platform::FingerprintOfFile(path));
 }
 

@@ -461,14 +461,14 @@ bool TCorv::SaveHistoFile() {
     // file and its replacement.
     std::optional<platform::FolderLock> lock;
     Verrous.Take(lock, path);
-    if (!lock->Held())
+    if (!lock->MayWrite())
         return false;
-    platform::WholeFile disque = platform::ReadWholeFile(path);
+    platform::WholeFile disque = platform::ReadWholeFileAt(lock->Folder(), lock->Name());
     if (disque.state == platform::WholeFile::State::Unreadable)
         return false;
     const bool vu = VueHisto.Chemin == path;
     if (vu && FingerprintOfRead(disque).Matches(VueHisto.Contenu))
-        return WriteHisto(path, *ici);
+        return WriteHisto(*lock, path, *ici);
     // Another program saved this history since this one read it (or this one never did):
     // its days are kept, with this program's changes put in.
     std::vector<HistoJour> ailleurs;
@@ -480,7 +480,7 @@ bool TCorv::SaveHistoFile() {
     }
     std::vector<HistoJour> jours =
         MergeDays(vu ? VueHisto.Jours : std::vector<HistoJour>{}, *ici, ailleurs);
-    if (!WriteHisto(path, jours))
+    if (!WriteHisto(*lock, path, jours))
         return false;
     FillTable(table, VueHisto.Jours);
     return true;
@@ -499,9 +499,10 @@ TCorv::HistoEcriture TCorv::ReplaceHistoFile(platform::FileFingerprint& remplaca
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::optional<platform::FolderLock> lock;
     Verrous.Take(lock, path);
-    if (!lock->Held())
+    if (!lock->MayWrite())
         return HistoEcriture::Echec;
-    const platform::FileFingerprint trouve = platform::FingerprintOfFile(path);
+    const platform::FileFingerprint trouve =
+        platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
     // What cannot be read is not replaced: nobody can say what it holds.
     if (trouve.state == platform::FileFingerprint::State::Unreadable)
         return HistoEcriture::Echec;
@@ -509,7 +510,7 @@ TCorv::HistoEcriture TCorv::ReplaceHistoFile(platform::FileFingerprint& remplaca
         remplacable = trouve;
         return HistoEcriture::ModifieeAilleurs;
     }
-    return WriteHisto(path, *jours) ? HistoEcriture::Ecrite : HistoEcriture::Echec;
+    return WriteHisto(*lock, path, *jours) ? HistoEcriture::Ecrite : HistoEcriture::Echec;
 }
 
 platform::FileFingerprint TCorv::HistoFileSeen() const {
@@ -518,9 +519,10 @@ platform::FileFingerprint TCorv::HistoFileSeen() const {
     return VueHisto.Contenu;
 }
 
-bool TCorv::WriteHisto(const std::string& path, std::vector<HistoJour> jours) {
+bool TCorv::WriteHisto(const platform::FolderLock& lock, const std::string& path,
+                       std::vector<HistoJour> jours) {
     const std::string text = HistoText(jours);
-    platform::AtomicFileWriter writer(path);
+    platform::AtomicFileWriter writer(lock);
     if (!writer.IsOpen())
         return false;
     writer.Write(text);

@@ -25,12 +25,12 @@ bool IntradayFile::Write() const {
     const std::string path(ask_.Fichier);
     // Under the lock of every writer of the folder, as the program's own files are written.
     const platform::FolderLock lock(path);
-    if (!lock.Held())
+    if (!lock.MayWrite())
         return false;
     // A pipe or a folder at the path is refused rather than replaced.
     if (platform::IsUnfitTarget(path))
         return false;
-    platform::AtomicFileWriter writer(path);
+    platform::AtomicFileWriter writer(lock);
     if (!writer.IsOpen())
         return false;
     writer.Write(text_);

@@ -185,6 +185,9 @@ private:
     // Tells the user that the portfolio could not be written at path, why, and what follows.
     void ReportSaveFailure(const std::string& path, const std::string& raison,
                            const QString& consequence);
+    // Tells the user that the file at path may not be written, and why; true when the user
+    // then wants to save under another name.
+    bool OfferSaveAs(const std::string& path, const std::string& raison);
 
     QAction* MakeAction(const char* name, const QString& caption, const QString& hint);
     // Runs the command, through Guard, each time the action is triggered.

@@ -197,6 +197,16 @@ void TMainForm::ReportSaveFailure(const std::string& path, const std::string& ra
         QMessageBox::Warning, QMessageBox::Ok);
 }
 
+bool TMainForm::OfferSaveAs(const std::string& path, const std::string& raison) {
+    return FPrompts->Ask(this, "Corvane",
+                         QString("Impossible d'enregistrer le portefeuille dans « %1 » : %2.\nLe "
+                                 "portefeuille n'a pas été enregistré. L'enregistrer sous un "
+                                 "autre nom ?")
+                             .arg(QString::fromStdString(path), QString::fromStdString(raison)),
+                         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 bool TMainForm::MayReplace(const std::string& path) {
     return FPrompts->Ask(this, "Corvane",
                          QString("Le fichier « %1 » a été modifié, remplacé ou supprimé depuis "
@@ -236,6 +246,14 @@ bool TMainForm::SaveTo(const std::string& path) {
             ReportSaveFailure(path, resultat.raison,
                               QString("Le portefeuille n'a pas été enregistré."));
             return abandon();
+        }
+        // A file the user may not write stays as it is; another name is what is left.
+        if (resultat.status == TCorv::SaveResult::Status::ReadOnly) {
+            const bool ailleurs = OfferSaveAs(path, resultat.raison);
+            abandon();
+            if (ailleurs)
+                FileSaveAs();
+            return false;
         }
         if (!MayReplace(path))
             return abandon();

@@ -157,7 +157,7 @@ void TMainForm::ActTransfertExecute() {
         const TCorv::SaveResult resultat = doc.SaveFileChecked(accorde);
         if (resultat.status == TCorv::SaveResult::Status::Saved)
             break;
-        if (resultat.status == TCorv::SaveResult::Status::Failed) {
+        if (resultat.status != TCorv::SaveResult::Status::Changed) {
             ReportSaveFailure(doc.Fichier, resultat.raison,
                               QString("Le transfert n'a pas eu lieu : le portefeuille en "
                                       "cours est inchangé."));

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -22,7 +23,11 @@
 #include <vector>
 
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -320,8 +325,9 @@ TEST_F(TextFiles, AtomicWriterFailuresLeaveNoTrace) {
 }
 
 // A save stopped half-way (the program killed) leaves nothing where the folder takes unnamed
-// files, and a temporary of its own elsewhere. No save ever removes a file it did not create:
-// the user's files named as the temporaries of its target stay, whatever their age.
+// files, and elsewhere a temporary under its reserved name, which the next save removes. No
+// save ever removes a file it did not create: the user's files named as the temporaries of its
+// target stay, whatever their age.
 TEST_F(TextFiles, AtomicWriterRemovesTheTemporariesItsTargetWasLeftWith) {
     const auto age = [](const fs::path& path, std::time_t seconds) {
         const std::time_t then = std::time(nullptr) - seconds;
@@ -358,10 +364,8 @@ TEST_F(TextFiles, AtomicWriterRemovesTheTemporariesItsTargetWasLeftWith) {
         ASSERT_EQ(EntryCount(folder.Path()), unnamed >= 0 ? 1u : 2u);
         if (unnamed >= 0)
             ::close(unnamed);
+        // The killed save's own temporary, where it had a name, is not among what stays.
         std::vector<fs::path> kept;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            if (entry.path() != target)
-                kept.push_back(entry.path()); // a killed save's temporary, without a name here
         const std::string deadName = prefix + "Ab12Cd";
 
         // What stays: the user's files named exactly as temporaries of the target, names off
@@ -591,4 +595,237 @@ TEST_F(TextFiles, AFolderLockIsOneWriterAtATimeAndDiesWithItsHolder) {
     ::close(go[1]);
     const FolderLock again(file, std::chrono::milliseconds(0));
     EXPECT_TRUE(again.Held());
+}
+
+namespace {
+
+// Runs `save` in a child program and kills it as it enters its first rename: what a save
+// leaves when the program dies between naming its temporary and putting it in place. False
+// when this system does not let a program stop its child there.
+bool KilledAtItsRename(const std::function<void()>& save) {
+#if defined(__x86_64__)
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(2);
+        ::raise(SIGSTOP);
+        save();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
+        ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD) != 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
+    }
+    bool killed = false;
+    while (::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) == 0 &&
+           ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80))
+            continue;
+        user_regs_struct registers{};
+        if (::ptrace(PTRACE_GETREGS, child, nullptr, &registers) != 0)
+            break;
+        const auto call = static_cast<long>(registers.orig_rax);
+        if (call == SYS_rename || call == SYS_renameat || call == SYS_renameat2) {
+            killed = true; // stopped on its way in: the rename is never made
+            break;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return killed;
+#else
+    (void)save;
+    return false;
+#endif
+}
+
+} // namespace
+
+// A save killed between naming its temporary and renaming it leaves a whole copy; the next
+// save of the same file removes it, and nothing else: what stands under that name and cannot
+// be such a copy stays.
+TEST_F(TextFiles, AKilledSavesCopyIsRemovedByTheNextSaveOfTheFile) {
+    const auto save = [](const std::string& path, const std::string& text) {
+        AtomicFileWriter writer(path);
+        writer.Write(text);
+        return writer.Commit();
+    };
+    const std::string target = Put("p.cvx", "previous");
+    if (!KilledAtItsRename([&] { save(target, std::string(100000, 'k')); }))
+        GTEST_SKIP() << "no way to stop a save at its rename here";
+    EXPECT_EQ(Get(target), "previous");
+    EXPECT_EQ(EntryCount(), 2u); // the killed save's copy
+    ASSERT_TRUE(save(target, "saved"));
+    EXPECT_EQ(Get(target), "saved");
+    EXPECT_EQ(EntryCount(), 1u);
+
+    // What a killed save cannot have left under that name: a folder, a link, a file with
+    // another name, another user's file.
+    const std::string reserved = ".p.cvx.corvane-save";
+    const fs::path there = folder_.Path() / reserved;
+    struct Cas {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<Cas> cases = {
+        {"folder", [&] { fs::create_directory(there); }},
+        {"link", [&] { fs::create_symlink(target, there); }},
+        {"second name", [&] { fs::create_hard_link(Put("other.cvx", "other"), there); }}};
+    if (::geteuid() == 0) // only the administrator makes another user's file
+        cases.push_back({"another user's", [&] {
+                             Put(reserved, "theirs");
+                             ASSERT_EQ(::chown(there.c_str(), 65534, 65534), 0);
+                         }});
+    for (const Cas& cas : cases) {
+        SCOPED_TRACE(cas.what);
+        cas.make();
+        const std::size_t entries = EntryCount();
+        ASSERT_TRUE(save(target, cas.what));
+        EXPECT_EQ(Get(target), cas.what);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(there)));
+        EXPECT_EQ(EntryCount(), entries);
+        if (!fs::is_directory(fs::symlink_status(there)))
+            fs::remove(there);
+        else
+            fs::remove_all(there);
+        fs::remove(folder_.Path() / "other.cvx");
+    }
+}
+
+// A file read-only by its mode, or one this user may not write, is not replaced by any writer.
+TEST_F(TextFiles, WritersLeaveAReadOnlyFileAsItIs) {
+    const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> writers = {
+        {"atomic",
+         [](const std::string& path) {
+             AtomicFileWriter writer(path);
+             writer.Write("text\n");
+             const bool written = writer.Commit();
+             EXPECT_TRUE(writer.ReadOnly());
+             EXPECT_EQ(writer.Error(), EACCES);
+             return written;
+         }},
+        {"append", [](const std::string& path) { return AppendToFile(path, "text\n"); }},
+        {"lines", [](const std::string& path) { return AppendLines(path, "text\n"); }},
+        {"in place", [](const std::string& path) {
+             std::FILE* file = OpenForWriting(path, WriteMode::Replace);
+             return file != nullptr && std::fclose(file) == 0;
+         }}};
+    const auto mode = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0);
+        return status.st_mode & 07777;
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        const std::string path = Put(std::string(name) + ".cvx", "kept\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        EXPECT_FALSE(write(path));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(mode(path), 0444u);
+        EXPECT_EQ(Get(path), "kept\n");
+    }
+    EXPECT_EQ(EntryCount(), writers.size());
+
+    // Another user's file, in a folder where anyone may make and remove files.
+    const fs::path shared = folder_.Path() / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const std::string theirs = Put("shared/theirs.cvx", "theirs\n");
+    ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+    const OtherUser user;
+    struct stat owner {};
+    ASSERT_EQ(::stat(theirs.c_str(), &owner), 0);
+    // An ordinary user running the tests is no other user to the file it made.
+    if (!user.Active() || owner.st_uid == ::geteuid())
+        GTEST_SKIP() << "no other user to write as";
+    AtomicFileWriter writer(theirs);
+    EXPECT_TRUE(writer.ReadOnly());
+    writer.Write("mine\n");
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(Get(theirs), "theirs\n");
+}
+
+// A folder this user may write in and enter but not list cannot be locked: its files are still
+// written, as an unlocked atomic save writes them.
+TEST_F(TextFiles, AFolderThatCannotBeListedIsWrittenUnlocked) {
+    const fs::path boite = folder_.Path() / "boite";
+    fs::create_directory(boite);
+    ASSERT_EQ(::chmod(boite.c_str(), 0333), 0);
+    const std::string path = (boite / "p.cvx").string();
+    {
+        const OtherUser user;
+        if (!user.Active())
+            GTEST_SKIP() << "no other user to write as";
+        // A program whose user changed may not reach its own descriptors through /proc.
+        ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1), 0);
+        const FolderLock lock(path);
+        EXPECT_FALSE(lock.Held());
+        EXPECT_TRUE(lock.MayWrite());
+        EXPECT_EQ(FolderLockFailure(lock), "le dossier ne peut pas être verrouillé : accès refusé");
+        for (const char* text : {"first", "second"}) {
+            AtomicFileWriter writer(path);
+            writer.Write(text);
+            EXPECT_TRUE(writer.Commit()) << std::strerror(writer.Error());
+            EXPECT_EQ(Get(path), text);
+        }
+    }
+    ASSERT_EQ(::chmod(boite.c_str(), 0755), 0);
+    EXPECT_EQ(EntryCount(boite), 1u);
+}
+
+// A file with several names (hard links) stays one file: it is written in place, every name
+// shows what was written, and it keeps its mode.
+TEST_F(TextFiles, AFileWithSeveralNamesIsWrittenInPlace) {
+    fs::create_directory(folder_.Path() / "a");
+    fs::create_directory(folder_.Path() / "b");
+    const std::string a = Put("a/h.cvx", std::string(1000, 'p'));
+    const std::string b = folder_.File("b/h.cvx");
+    fs::create_hard_link(a, b);
+    ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(a.c_str(), &before), 0);
+    for (const std::string& text :
+         {std::string("shorter"), std::string(300000, 'l'), std::string()}) {
+        SCOPED_TRACE(text.size());
+        AtomicFileWriter writer(a);
+        writer.Write(text);
+        ASSERT_TRUE(writer.Commit());
+        struct stat after {};
+        ASSERT_EQ(::stat(b.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(Get(b), text);
+        EXPECT_EQ(EntryCount(folder_.Path() / "a"), 1u);
+    }
+}
+
+// A writer given a lock writes in the folder that lock opened, whatever stands at the path by
+// the time it writes.
+TEST_F(TextFiles, AWriterWritesInTheFolderItsLockOpened) {
+    const fs::path d = folder_.Path() / "d";
+    fs::create_directory(d);
+    const std::string path = Put("d/p.cvx", "old");
+    const FolderLock lock(path);
+    ASSERT_TRUE(lock.Held());
+    fs::rename(d, folder_.Path() / "d.old");
+    fs::create_directory(d);
+    Put("d/p.cvx", "another program's");
+    EXPECT_EQ(FingerprintOfFileAt(lock.Folder(), lock.Name()).size, 3u);
+    AtomicFileWriter writer(lock);
+    writer.Write("new");
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(Get(folder_.File("d.old/p.cvx")), "new");
+    EXPECT_EQ(Get(path), "another program's");
+    EXPECT_EQ(EntryCount(folder_.Path() / "d.old"), 1u);
+    EXPECT_EQ(EntryCount(d), 1u);
 }

@@ -1,6 +1,7 @@
 // The portfolio file: exact text written, save-and-reload, hand-written and legacy files,
 // rejected lines, failed saves and locale independence.
 
+#include "../OtherUser.h"
 #include "CvFileSamples.h"
 #include "support/TempFolder.h"
 
@@ -23,9 +24,11 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using cvtest::ReadAll;
@@ -839,6 +842,172 @@ TEST_F(PortfolioFile, ASavesCheckAndReplacementAreOneStepAmongPrograms) {
     disque.LoadFile(doc->Fichier);
     ASSERT_EQ(disque.Mouvements.size(), 1u);
     EXPECT_EQ(disque.Mouvements[0]->Montant, 222); // the other program's save stands
+}
+
+namespace {
+
+const std::string kBase = "0|*\nG|1.000000|1.000000|*\n";
+
+struct stat StatOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// True once this program holds a descriptor open on the folder.
+bool HoldsOpen(const std::filesystem::path& folder) {
+    std::error_code erreur;
+    for (const auto& entree : std::filesystem::directory_iterator("/proc/self/fd", erreur)) {
+        const std::filesystem::path cible = std::filesystem::read_symlink(entree.path(), erreur);
+        if (!erreur && cible == folder)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A folder put in the place of the one the document read (a backup restored, a sync tool)
+// holds a file the document cannot know by identity: one that differs from what it saw there
+// is not replaced unasked.
+TEST_F(PortfolioFile, AFolderPutInThePlaceOfTheOneReadIsNotWrittenOverUnasked) {
+    const std::string restaure = kBase + "M|05/05/24|F|C|777|restored|*\n";
+    struct Cas {
+        const char* nom;
+        std::string contenu;
+        TCorv::SaveResult::Status attendu;
+    };
+    for (const Cas& cas : {Cas{"restored", restaure, TCorv::SaveResult::Status::Changed},
+                           Cas{"same bytes", kBase, TCorv::SaveResult::Status::Saved}}) {
+        SCOPED_TRACE(cas.nom);
+        std::filesystem::remove_all(dir.File("d"));
+        std::filesystem::remove_all(dir.File("d.bak"));
+        std::filesystem::create_directory(dir.File("d"));
+        const std::unique_ptr<TCorv> doc = Load("d/p.cvx", kBase);
+        build::AddMovement(*doc, EncodeDate(2024, 5, 6), 'C', 111);
+        doc->Modifie = true;
+        std::filesystem::rename(dir.File("d"), dir.File("d.bak"));
+        std::filesystem::create_directory(dir.File("d"));
+        WriteAll(dir.File("d/p.cvx"), cas.contenu);
+
+        const TCorv::SaveResult resultat = doc->SaveFileChecked();
+        EXPECT_EQ(resultat.status, cas.attendu);
+        EXPECT_EQ(doc->Modifie, cas.attendu != TCorv::SaveResult::Status::Saved);
+        if (cas.attendu == TCorv::SaveResult::Status::Changed) {
+            EXPECT_EQ(ReadAll(dir.File("d/p.cvx")), restaure);
+        }
+    }
+}
+
+// The folder is replaced while the save waits for the lock another program holds: the save
+// checks and writes the folder it locked, and the file of the folder now at the path (another
+// program's save) stays.
+TEST_F(PortfolioFile, ASaveWritesTheFolderItLockedAndChecked) {
+    std::filesystem::create_directory(dir.File("d"));
+    const std::unique_ptr<TCorv> doc = Load("d/p.cvx", kBase);
+    build::AddMovement(*doc, EncodeDate(2024, 5, 6), 'C', 111);
+    doc->Modifie = true;
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t autre = ::fork();
+    ASSERT_GE(autre, 0);
+    if (autre == 0) {
+        const platform::FolderLock verrou(doc->Fichier);
+        const char pret = verrou.Held() ? 'v' : 'x';
+        (void)!::write(tube[1], &pret, 1);
+        ::pause(); // killed while it holds the lock
+        ::_exit(0);
+    }
+    char pret = 0;
+    ASSERT_EQ(::read(tube[0], &pret, 1), 1);
+    ASSERT_EQ(pret, 'v');
+    TCorv::SaveResult resultat;
+    std::thread sauvegarde([&] { resultat = doc->SaveFileChecked(); });
+    for (int i = 0; i < 1000 && !HoldsOpen(dir.Path() / "d"); ++i)
+        ::usleep(5000);
+    std::filesystem::rename(dir.File("d"), dir.File("d.old"));
+    std::filesystem::create_directory(dir.File("d"));
+    const std::string sienne = kBase + "M|05/05/24|F|C|222|*\n";
+    WriteAll(dir.File("d/p.cvx"), sienne);
+    ::kill(autre, SIGKILL);
+    int etat = 0;
+    ::waitpid(autre, &etat, 0);
+    sauvegarde.join();
+    ::close(tube[0]);
+    ::close(tube[1]);
+
+    EXPECT_EQ(resultat.status, TCorv::SaveResult::Status::Saved);
+    EXPECT_EQ(ReadAll(dir.File("d/p.cvx")), sienne);
+    TCorv ecrit("");
+    ASSERT_EQ(ecrit.LoadFile(dir.File("d.old/p.cvx")), 1);
+    ASSERT_EQ(ecrit.Mouvements.size(), 1u);
+    EXPECT_EQ(ecrit.Mouvements[0]->Montant, 111);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("d.old")),
+                            std::filesystem::directory_iterator()),
+              1);
+    // What stands at the path now is not what the document wrote: the next save asks.
+    doc->Modifie = true;
+    EXPECT_EQ(doc->SaveFileChecked().status, TCorv::SaveResult::Status::Changed);
+}
+
+// A folder this user may write in and enter but not list cannot be locked: the save goes on
+// unlocked rather than refusing every save there.
+TEST_F(PortfolioFile, AFolderThatCannotBeListedTakesSaves) {
+    std::filesystem::create_directory(dir.File("boite"));
+    ASSERT_EQ(::chmod(dir.File("boite").c_str(), 0333), 0);
+    {
+        const OtherUser utilisateur;
+        if (!utilisateur.Active())
+            GTEST_SKIP() << "no other user to save as";
+        // A program whose user changed may not reach its own descriptors through /proc.
+        ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1), 0);
+        TCorv doc("");
+        cvtest::FillRichDocument(doc);
+        doc.Fichier = dir.File("boite/p.cvx");
+        std::string raison;
+        EXPECT_TRUE(doc.SaveFile(&raison)) << raison;
+        build::AddMovement(doc, EncodeDate(2024, 5, 6), 'C', 111);
+        doc.Modifie = true;
+        const TCorv::SaveResult resultat = doc.SaveFileChecked();
+        EXPECT_EQ(resultat.status, TCorv::SaveResult::Status::Saved) << resultat.raison;
+        EXPECT_FALSE(doc.Modifie);
+    }
+    ASSERT_EQ(::chmod(dir.File("boite").c_str(), 0755), 0);
+    TCorv relu("");
+    ASSERT_EQ(relu.LoadFile(dir.File("boite/p.cvx")), 1);
+    EXPECT_EQ(relu.Mouvements.back()->Montant, 111);
+}
+
+// One file under two names (a hard link), open in two documents: each save keeps it one
+// file, so the second document finds the first one's save and asks.
+TEST_F(PortfolioFile, TwoNamesOfOneFileStayOneFile) {
+    std::filesystem::create_directory(dir.File("a"));
+    std::filesystem::create_directory(dir.File("b"));
+    const std::unique_ptr<TCorv> premier = Load("a/h.cvx", kBase);
+    std::filesystem::create_hard_link(dir.File("a/h.cvx"), dir.File("b/h.cvx"));
+    TCorv second("");
+    ASSERT_EQ(second.LoadFile(dir.File("b/h.cvx")), 1);
+    const ino_t inode = StatOf(dir.File("a/h.cvx")).st_ino;
+
+    build::AddMovement(*premier, EncodeDate(2024, 5, 6), 'C', 111);
+    premier->Modifie = true;
+    EXPECT_EQ(premier->SaveFileChecked().status, TCorv::SaveResult::Status::Saved);
+    build::AddMovement(second, EncodeDate(2024, 5, 7), 'C', 222);
+    second.Modifie = true;
+    const TCorv::SaveResult demande = second.SaveFileChecked();
+    EXPECT_EQ(demande.status, TCorv::SaveResult::Status::Changed);
+    EXPECT_EQ(second.SaveFileChecked(demande.surDisque).status, TCorv::SaveResult::Status::Saved);
+
+    for (const char* nom : {"a/h.cvx", "b/h.cvx"}) {
+        SCOPED_TRACE(nom);
+        const struct stat status = StatOf(dir.File(nom));
+        EXPECT_EQ(status.st_ino, inode);
+        EXPECT_EQ(status.st_nlink, 2u);
+        TCorv relu("");
+        ASSERT_EQ(relu.LoadFile(dir.File(nom)), 1);
+        ASSERT_EQ(relu.Mouvements.size(), 1u);
+        EXPECT_EQ(relu.Mouvements[0]->Montant, 222);
+    }
 }
 
 TEST_F(PortfolioFile, NumbersIgnoreTheUsersLocale) {

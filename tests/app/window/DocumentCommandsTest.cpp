@@ -285,6 +285,42 @@ TEST_F(DocumentTest, FailedSaveIsReportedAndChangesNothing) {
     EXPECT_EQ(Current(), bon);
 }
 
+// A file made read-only stays as it is: the user is told so and offered another name.
+TEST_F(DocumentTest, AReadOnlyFileIsNotReplacedAndSaveAsIsOffered) {
+    const std::string lecture = WriteFile("lecture.cvx", kGoodFile);
+    Open(lecture);
+    ASSERT_EQ(::chmod(lecture.c_str(), 0444), 0);
+    const platform::FileFingerprint avant = platform::FingerprintOfFile(lecture);
+    const QString offre =
+        QString("Impossible d'enregistrer le portefeuille dans « %1 » : le fichier est en "
+                "lecture seule.\nLe portefeuille n'a pas été enregistré. L'enregistrer sous un "
+                "autre nom ?")
+            .arg(QString::fromStdString(lecture));
+
+    // No: nothing is saved, the document stays modified under its name.
+    Modify();
+    prompts.answers = {QMessageBox::No};
+    form->FileSave();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    ExpectWarning(prompts.messages[0], offre);
+    EXPECT_EQ(prompts.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    ExpectDocument(lecture);
+
+    // Yes: the name chosen then takes the save.
+    const std::string copie = Path("copie.cvx");
+    prompts.answers = {QMessageBox::Yes};
+    prompts.saveNames = {QString::fromStdString(copie)};
+    form->FileSave();
+    EXPECT_EQ(prompts.messages.size(), 2u);
+    EXPECT_FALSE(form->Portefeuille()->Modifie);
+    ExpectDocument(copie);
+    EXPECT_TRUE(platform::FingerprintOfFile(lecture).Matches(avant));
+    struct stat status {};
+    ASSERT_EQ(::stat(lecture.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+}
+
 // Two windows on one file, as two starts of the program give: the second save finds the
 // first one's on disk and replaces it only when the user says so.
 TEST_F(DocumentTest, ASaveNeverReplacesWhatChangedOnDiskWithoutAsking) {
