@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QProcess>
 #include <QSlider>
 #include <QSplitter>
 #include <QTimer>
@@ -43,6 +44,58 @@ protected:
         return Start(std::move(arguments));
     }
 };
+
+// The platform Qt would take and the displays the session names decide; what needs no desktop
+// is left to Qt.
+TEST_F(StartupTest, NoDisplayIsToldBeforeQtIsAsked) {
+    struct Cas {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool manque;
+    };
+    for (const Cas& c :
+         {Cas{"", "", "", true}, Cas{"", ":0", "", false}, Cas{"", "", "wayland-0", false},
+          Cas{"xcb", "", "wayland-0", true}, Cas{"xcb:nograb", ":1", "", false},
+          Cas{"wayland", ":0", "", true}, Cas{"wayland-egl", "", "wayland-1", false},
+          Cas{"wayland;xcb", ":0", "", false}, Cas{"offscreen", "", "", false},
+          Cas{"vnc:size=800x600", "", "", false}}) {
+        const std::string manque = MissingDisplayText({c.platform, c.display, c.wayland});
+        EXPECT_EQ(manque.empty(), !c.manque) << c.platform << " " << c.display << " " << c.wayland;
+        if (c.manque) {
+            EXPECT_NE(manque.find("session graphique"), std::string::npos) << manque;
+        }
+    }
+    // The command line's choice wins over the environment's, as in Qt.
+    std::string programme = "corvane", option = "-platform", nom = "offscreen";
+    char* arguments[] = {programme.data(), option.data(), nom.data()};
+    const QByteArray avant = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    EXPECT_EQ(DisplayEnvironment::Current(3, arguments).Platform, "offscreen");
+    EXPECT_EQ(DisplayEnvironment::Current(1, arguments).Platform, "xcb");
+    qputenv("QT_QPA_PLATFORM", avant);
+}
+
+// Started where no window can be shown, the program says why in French and fails, instead of
+// Qt's English abort: with no display at all, and with a display that cannot be reached.
+TEST_F(StartupTest, ProgramWithoutADisplayExitsWithAFrenchMessage) {
+    for (const QStringList& variables :
+         {QStringList{}, QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:7391"}}) {
+        QProcessEnvironment environnement;
+        environnement.insert("HOME", QString::fromStdString(Path("home")));
+        for (const QString& variable : variables)
+            environnement.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        QProcess programme;
+        programme.setProcessEnvironment(environnement);
+        programme.start(CORVANE_PROGRAM, {});
+        ASSERT_TRUE(programme.waitForFinished(30000)) << variables.join(' ').toStdString();
+        const QString erreur = QString::fromUtf8(programme.readAllStandardError());
+        EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit) << erreur.toStdString();
+        EXPECT_EQ(programme.exitCode(), 1) << erreur.toStdString();
+        EXPECT_TRUE(erreur.contains("Corvane a besoin d'une session graphique"))
+            << erreur.toStdString();
+    }
+}
 
 TEST_F(StartupTest, FirstStartWritesEveryDefaultWithItsType) {
     Install();
