@@ -13,9 +13,16 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -136,6 +143,63 @@ TEST_F(StartupTest, FirstStartWritesEveryDefaultWithItsType) {
         for (const char* nom : {"HEIGHT", "WIDTH", "SPLIT"})
             EXPECT_FALSE(s.ValueExists(nom)) << nom;
     });
+}
+
+// With no size stored, the window opens where the tree shows its names and every page shows
+// whole when the screen has room for it (1280 × 1024 less its panels), and within the screen
+// when it has not; at any size the tab bars stay in view.
+TEST_F(StartupTest, FirstWindowShowsItsPagesWholeWithinTheScreen) {
+    Install();
+    auto form = Start();
+    const QSize libre = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(form->width(), libre.width());
+    EXPECT_LE(form->height(), libre.height());
+
+    const QSize premiere = form->FirstSize(QSize(1240, 944));
+    EXPECT_LE(premiere.width(), 1240);
+    EXPECT_LE(premiere.height(), 944);
+    form->resize(premiere);
+    auto* separateur = form->findChild<QSplitter*>("Splitter");
+    separateur->setSizes({form->FirstTreeWidth(), premiere.width()});
+    form->show();
+    QApplication::processEvents();
+
+    auto* arbre = form->findChild<QTreeWidget*>("LT1");
+    const QFontMetrics mesure(arbre->font());
+    for (QTreeWidgetItemIterator it(arbre); *it != nullptr; ++it) {
+        const QTreeWidgetItem* noeud = *it;
+        if (noeud->parent() != nullptr && !noeud->parent()->isExpanded())
+            continue;
+        EXPECT_LE(arbre->visualItemRect(noeud).left() + mesure.horizontalAdvance(noeud->text(0)),
+                  arbre->viewport()->width())
+            << noeud->text(0).toStdString();
+    }
+    auto* defilement = form->findChild<QScrollArea*>("PagesDefilement");
+    auto* pages = form->findChild<QStackedWidget*>("Pages");
+    for (QTabWidget* onglets : form->findChildren<QTabWidget*>()) {
+        if (onglets->parentWidget() != pages)
+            continue;
+        pages->setCurrentWidget(onglets);
+        for (int i = 0; i < onglets->count(); ++i) {
+            onglets->setCurrentIndex(i);
+            QApplication::processEvents();
+            const QWidget* page = onglets->widget(i);
+            const std::string nom = page->objectName().toStdString();
+            EXPECT_GE(page->width(), page->sizeHint().width()) << nom;
+            EXPECT_GE(page->height(), page->sizeHint().height()) << nom;
+            EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << nom;
+            EXPECT_FALSE(defilement->verticalScrollBar()->isVisible()) << nom;
+        }
+    }
+
+    form->resize(320, 240);
+    QApplication::processEvents();
+    const QTabBar* barre = qobject_cast<QTabWidget*>(pages->currentWidget())->tabBar();
+    EXPECT_TRUE(barre->isVisible());
+    const QRect vue(barre->mapTo(form.get(), QPoint(0, 0)), barre->size());
+    EXPECT_TRUE(form->rect().intersects(vue));
+    EXPECT_TRUE(defilement->viewport()->rect().contains(
+        barre->mapTo(defilement->viewport(), QPoint(0, 0))));
 }
 
 TEST_F(StartupTest, StoredValuesAreReadAndKept) {
