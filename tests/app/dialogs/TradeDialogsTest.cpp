@@ -350,6 +350,35 @@ TEST_F(TradeDialogsTest, AFigureBeingTypedIsCheckedOnceTheFieldIsLeft) {
     EXPECT_EQ(d.Resultat()->Cours, 123456);
 }
 
+// A figure refused once its field is left keeps the focus there, and the average bought shows
+// no figure of a price no longer typed; mended, it shows again.
+TEST_F(TradeDialogsTest, ARefusedFigureKeepsTheFocusAndLeavesNoStaleAverage) {
+    TAddOper d(nullptr, &doc, nullptr, titre, prompts, Stocke(titre, nullptr));
+    d.ChkSRD->setChecked(false);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    Type(d, "Achat", 100, "12");
+    EXPECT_EQ(d.PxAch->text(), "11,00"); // 100 held at 10 €, 100 more at 12 €
+    d.Cours->setFocus();
+    ASSERT_TRUE(d.Cours->hasFocus());
+
+    d.Cours->setText("12a5");
+    EXPECT_EQ(d.PxAch->text(), "");
+    d.Frais1->setFocus(); // leaving the field
+    ExpectMessage("Corvane", "'12a5' n'est pas un montant correct", QMessageBox::Critical);
+    EXPECT_TRUE(d.Cours->hasFocus());
+    EXPECT_EQ(d.Cours->selectedText(), "12a5");
+
+    d.Cours->setText("14");
+    EXPECT_EQ(d.PxAch->text(), "12,00");
+    // A sale shows the average of the position it sells from.
+    d.CB1->setCurrentText("Vente");
+    d.Cours->setText("1a2");
+    EXPECT_EQ(d.PxAch->text(), "");
+    d.Cours->setText("13");
+    EXPECT_EQ(d.PxAch->text(), "10,00");
+}
+
 TEST_F(TradeDialogsTest, GainsOfSalesAndCovers) {
     TAddOper d(nullptr, &doc, nullptr, titre, prompts, Stocke(titre, nullptr));
     d.ChkSRD->setChecked(false);
