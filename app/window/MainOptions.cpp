@@ -29,8 +29,9 @@ void TMainForm::DoParamExecute() {
 
     const ProgramSettings& lus = FRegistry->Values();
     dialog.LibMon->setText(QString::fromStdString(lus.Document.LibLocal));
-    dialog.Taux->setText(
-        QString::fromStdString(platform::FormatFixedUser(lus.Document.Taux, 5, 9)));
+    const QString tauxMontre =
+        QString::fromStdString(platform::FormatFixedUser(lus.Document.Taux, 5, 9));
+    dialog.Taux->setText(tauxMontre);
     dialog.Liste->setCurrentIndex(lus.Http);
     dialog.ListeChange();
     dialog.Maj->setChecked(lus.Maj);
@@ -59,7 +60,10 @@ void TMainForm::DoParamExecute() {
         throw platform::ConversionError(message.toStdString());
     ProgramSettings choisis = FRegistry->Values();
     choisis.Document.LibLocal = dialog.LibMon->text().toStdString();
-    choisis.Document.Taux = static_cast<double>(nombres.Taux);
+    // A rate left as shown keeps the value stored, which the text rounds and a float would not
+    // hold: only a rate typed is taken from the text.
+    if (dialog.Taux->text() != tauxMontre)
+        choisis.Document.Taux = static_cast<double>(nombres.Taux);
     // Without a quote-site list there is no choice to store: the site stays as it was.
     if (dialog.Liste->currentIndex() >= 0)
         choisis.Http = dialog.Liste->currentIndex();

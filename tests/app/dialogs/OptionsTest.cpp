@@ -178,6 +178,26 @@ TEST_F(OptionsTest, RateShowsNineSignificantDigits) {
     });
 }
 
+// Validated as shown, the rate keeps the value stored to its last bit, however many digits the
+// field rounds away; typed again, it is the figure typed.
+TEST_F(OptionsTest, AnUntouchedRateKeepsTheValueStored) {
+    for (const double taux : {6.55957, 12345.123456, 1.0 / 3.0}) {
+        form.reset();
+        WithKey([&](platform::SettingsStore& s) { s.WriteFloat("TAUX", taux); });
+        form = Start();
+        Options([](TForm6& d) {
+            d.LibMon->setText("dollars");
+            return true;
+        });
+        ReadKey([&](platform::SettingsStore& s) { EXPECT_EQ(s.ReadFloat("TAUX"), taux); });
+    }
+    Options([](TForm6& d) {
+        d.Taux->setText("6,5");
+        return true;
+    });
+    ReadKey([](platform::SettingsStore& s) { EXPECT_EQ(s.ReadFloat("TAUX"), 6.5); });
+}
+
 TEST_F(OptionsTest, SiteChoiceLimitsTheRefreshDepths) {
     std::ofstream(dataDir_ + "/servers.lst") << "2A\n0B\n1C\n";
     Options([](TForm6& d) {
