@@ -440,6 +440,32 @@ TEST_F(StartupTest, BadSettingLinesStartWithDefaultsAndAreToldOnce) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+// The message lists the lines in the order of the file, and its figures as the program writes
+// numbers.
+TEST_F(StartupTest, StartupMessageListsTheLinesInOrderWithFrenchFigures) {
+    const std::string chemin = platform::SettingsStore::StorePath();
+    std::filesystem::create_directories(std::filesystem::path(chemin).parent_path());
+    std::ofstream(chemin, std::ios::binary)
+        << "[SoftWare\\Corvane]\nINSTALL=string:" + dataDir_ +
+               "\nTAUX=binary:9c7500883ce4377e\nHEIGHT=integer:-5\nune ligne sans signe égal\n"
+               "WIDTH=integer:2147483647\n";
+    Start();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const QString texte = prompts.messages[0].text;
+    qsizetype avant = -1;
+    for (const char* ligne :
+         {"ligne 3 : la valeur TAUX vaut 1E300 au lieu d'un taux positif d'au plus "
+          "3,40282346638529E38.",
+          "ligne 4 : la valeur HEIGHT vaut -5 au lieu d'un entier de 1 à 32\u00A0767.",
+          "ligne 5 : ",
+          "ligne 6 : la valeur WIDTH vaut 2\u00A0147\u00A0483\u00A0647 au lieu d'un entier de 1 à "
+          "32\u00A0767."}) {
+        const qsizetype ici = texte.indexOf(QString::fromUtf8(ligne));
+        EXPECT_GT(ici, avant) << ligne << "\n" << texte.toStdString();
+        avant = ici;
+    }
+}
+
 TEST_F(StartupTest, ColumnSettingOfAnotherLengthGivesTheIdsItHolds) {
     const auto headers = [](const TMainForm& form) {
         const auto* liste = form.findChild<QTreeWidget*>("ListRepart");
