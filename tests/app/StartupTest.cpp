@@ -147,7 +147,7 @@ TEST_F(StartupTest, FirstStartWritesEveryDefaultWithItsType) {
 
 // With no size stored, the window opens where the tree shows its names and every page shows
 // whole when the screen has room for it (1280 × 1024 less its panels), and within the screen
-// when it has not; at any size the tab bars stay in view.
+// when it has not; at its least size the tab bar stays in view.
 TEST_F(StartupTest, FirstWindowShowsItsPagesWholeWithinTheScreen) {
     Install();
     auto form = Start();
@@ -192,14 +192,14 @@ TEST_F(StartupTest, FirstWindowShowsItsPagesWholeWithinTheScreen) {
         }
     }
 
-    form->resize(320, 240);
+    form->resize(1, 1);
     QApplication::processEvents();
     const QTabBar* barre = qobject_cast<QTabWidget*>(pages->currentWidget())->tabBar();
     EXPECT_TRUE(barre->isVisible());
-    const QRect vue(barre->mapTo(form.get(), QPoint(0, 0)), barre->size());
-    EXPECT_TRUE(form->rect().intersects(vue));
-    EXPECT_TRUE(defilement->viewport()->rect().contains(
-        barre->mapTo(defilement->viewport(), QPoint(0, 0))));
+    // At the least size the window takes, the tabs' whole height is in view.
+    const QRect onglets(barre->mapTo(defilement->viewport(), QPoint(0, 0)),
+                        QSize(1, barre->height()));
+    EXPECT_TRUE(defilement->viewport()->rect().contains(onglets));
 }
 
 TEST_F(StartupTest, StoredValuesAreReadAndKept) {
