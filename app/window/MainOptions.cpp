@@ -45,9 +45,11 @@ void TMainForm::DoParamExecute() {
     // Shown with the decimal separator of the rate beside them; both read back.
     std::string texte;
     doc.FloatToTextTrunc(2, texte, doc.CouvC);
-    dialog.CouvC->setText(QString::fromStdString(AvecSeparateurDecimal(texte)));
+    const QString couvCMontre = QString::fromStdString(AvecSeparateurDecimal(texte));
+    dialog.CouvC->setText(couvCMontre);
     doc.FloatToTextTrunc(2, texte, doc.CouvT);
-    dialog.CouvT->setText(QString::fromStdString(AvecSeparateurDecimal(texte)));
+    const QString couvTMontre = QString::fromStdString(AvecSeparateurDecimal(texte));
+    dialog.CouvT->setText(couvTMontre);
 
     if (!FPrompts->RunDialog(dialog))
         return;
@@ -60,9 +62,12 @@ void TMainForm::DoParamExecute() {
         throw platform::ConversionError(message.toStdString());
     ProgramSettings choisis = FRegistry->Values();
     choisis.Document.LibLocal = dialog.LibMon->text().toStdString();
-    // A rate left as shown keeps the value stored, which the text rounds and a float would not
-    // hold: only a rate typed is taken from the text.
-    if (dialog.Taux->text() != tauxMontre)
+    // A figure left as shown keeps the value it stands for, which its text rounds (and, for the
+    // rate, a float would not hold): only a figure typed is taken from the text.
+    const auto tape = [](const QLineEdit* champ, const QString& montre) {
+        return champ->text() != montre;
+    };
+    if (tape(dialog.Taux, tauxMontre))
         choisis.Document.Taux = static_cast<double>(nombres.Taux);
     // Without a quote-site list there is no choice to store: the site stays as it was.
     if (dialog.Liste->currentIndex() >= 0)
@@ -78,7 +83,8 @@ void TMainForm::DoParamExecute() {
     if (const std::string faute = choisis.Fault(); !faute.empty())
         throw platform::ConversionError("Réglage impossible : " + faute + ".");
     // The document's own values first: settings that then fail to be written cannot lose them.
-    doc.SetCouverture(nombres.CouvC, nombres.CouvT);
+    doc.SetCouverture(tape(dialog.CouvC, couvCMontre) ? nombres.CouvC : doc.CouvC,
+                      tape(dialog.CouvT, couvTMontre) ? nombres.CouvT : doc.CouvT);
     FRegistry->Values() = choisis;
     FRefresh->FollowSettings();
     doc.LoadSettings(FRegistry->Values().Document);

@@ -178,24 +178,31 @@ TEST_F(OptionsTest, RateShowsNineSignificantDigits) {
     });
 }
 
-// Validated as shown, the rate keeps the value stored to its last bit, however many digits the
-// field rounds away; typed again, it is the figure typed.
-TEST_F(OptionsTest, AnUntouchedRateKeepsTheValueStored) {
+// Validated as shown, the rate and the coefficients keep the values stored to their last bit,
+// however many digits their fields round away; typed again, they are the figures typed.
+TEST_F(OptionsTest, UntouchedFiguresKeepTheValuesStored) {
     for (const double taux : {6.55957, 12345.123456, 1.0 / 3.0}) {
         form.reset();
         WithKey([&](platform::SettingsStore& s) { s.WriteFloat("TAUX", taux); });
         form = Start();
+        form->Portefeuille()->CouvC = 2.999f;
+        form->Portefeuille()->CouvT = 1.0f / 3.0f;
         Options([](TForm6& d) {
             d.LibMon->setText("dollars");
             return true;
         });
         ReadKey([&](platform::SettingsStore& s) { EXPECT_EQ(s.ReadFloat("TAUX"), taux); });
+        EXPECT_EQ(form->Portefeuille()->CouvC, 2.999f);
+        EXPECT_EQ(form->Portefeuille()->CouvT, 1.0f / 3.0f);
     }
     Options([](TForm6& d) {
         d.Taux->setText("6,5");
+        d.CouvC->setText("3");
         return true;
     });
     ReadKey([](platform::SettingsStore& s) { EXPECT_EQ(s.ReadFloat("TAUX"), 6.5); });
+    EXPECT_EQ(form->Portefeuille()->CouvC, 3.0f);
+    EXPECT_EQ(form->Portefeuille()->CouvT, 1.0f / 3.0f);
 }
 
 TEST_F(OptionsTest, SiteChoiceLimitsTheRefreshDepths) {
