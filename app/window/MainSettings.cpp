@@ -89,8 +89,9 @@ void TMainForm::FitFirstSize(const ProgramSettings& reglages) {
     const QSize premiere = FirstSize(place);
     resize(reglages.Width ? width() : premiere.width(),
            reglages.Height ? height() : premiere.height());
+    // A long name does not take the pages' room: past a third of the window it is scrolled to.
     if (!reglages.Split)
-        FSplitWidth = FirstTreeWidth();
+        FSplitWidth = std::max(PartGauche->minimumWidth(), std::min(FirstTreeWidth(), width() / 3));
     Splitter->setSizes({FSplitWidth, std::max(width() - FSplitWidth, 1)});
 }
 
