@@ -1,6 +1,5 @@
 #include "Program.h"
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    return RunProgram(application);
+    return ProgramMain(argc, argv);
 }

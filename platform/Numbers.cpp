@@ -478,7 +478,9 @@ std::string NotANumberText(std::string_view text, NumberKind kind) {
         expected = "un prix correct";
         break;
     }
-    return "'" + std::string(text) + "' n'est pas " + std::string(expected);
+    std::string message = "'";
+    message.append(text).append("' n'est pas ").append(expected);
+    return message;
 }
 
 void RefuseNumber(std::string_view text, NumberKind kind) {

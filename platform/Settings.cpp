@@ -192,7 +192,9 @@ std::string KeepCopy(const std::string& path, const std::string& bytes) {
     const unsigned mode = ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0600;
     constexpr int kCopies = 100;
     for (int n = 0; n < kCopies; ++n) {
-        const std::string name = path + ".bak" + (n == 0 ? std::string() : "." + std::to_string(n));
+        std::string name = path + ".bak";
+        if (n > 0)
+            name.append(".").append(std::to_string(n));
         const WholeFile there = ReadWholeFile(name);
         if (there.state == WholeFile::State::Read && there.text == bytes)
             return name;

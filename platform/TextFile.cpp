@@ -781,10 +781,12 @@ bool AppendLines(const std::string& path, std::string_view lines) {
     const int fd = OpenForAppending(path, true);
     if (fd < 0)
         return false;
+    // One write, the line end a cut last line lacks included.
     std::string text;
+    text.reserve(lines.size() + 1);
     if (!lines.empty() && EndsInsideALine(fd))
-        text = "\n";
-    text += lines;
+        text.push_back('\n');
+    text.append(lines);
     const bool ok = AppendWhole(fd, text);
     return ::close(fd) == 0 && ok;
 }

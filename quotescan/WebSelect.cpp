@@ -3,6 +3,7 @@
 
 #include "platform/DateText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quotescan {
@@ -86,25 +87,16 @@ std::string CWebSelect::DateText(std::string_view digits) {
     const std::size_t length = digits.size();
     if (length <= 2)
         return std::string(digits); // no day and month in it: the conversion rejects it
-    std::string day, month, year;
-    if (length >= 6) {
-        year = digits.substr(0, 2);
-        month = digits.substr(2, 2);
-        day = digits.substr(4, 2);
-    } else if (length == 5) {
-        year = std::string("0") + digits[0];
-        month = digits.substr(1, 2);
-        day = digits.substr(3, 2);
-    } else if (length == 4) {
-        year = "00";
-        month = digits.substr(0, 2);
-        day = digits.substr(2, 2);
-    } else {
-        year = "00";
-        month = std::string("0") + digits[0];
-        day = digits.substr(1, 2);
-    }
-    return day + '/' + month + '/' + year;
+    // Year, month and day, two digits each; fewer than six lack their leading zeros ("10315"
+    // is 15/03/01).
+    constexpr std::size_t kChiffres = 6;
+    std::string chiffres(kChiffres - std::min(length, kChiffres), '0');
+    chiffres.append(digits.substr(0, kChiffres));
+    std::string text;
+    text.reserve(kChiffres + 2);
+    text.append(chiffres, 4, 2).append(1, '/').append(chiffres, 2, 2).append(1, '/');
+    text.append(chiffres, 0, 2);
+    return text;
 }
 
 bool CWebSelect::NextHisto(InfosCours* infos) {

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TChamp::TChamp(QWidget* owner, TCorv* portefeuille, ElementAlarme* element, UiPrompts& prompts)
     : QDialog(owner), FElement(element), FPortefeuille(portefeuille), FPrompts(prompts) {
     setObjectName("Champ");
@@ -64,6 +66,18 @@ QString TChamp::Question(std::int16_t type) {
     }
 }
 
+QString TChamp::SansChiffre(std::int8_t type, const std::string& texte) {
+    // Days are read as a whole number, which refuses a text without digits itself.
+    const bool centiemes = type == 1 || (type >= 6 && type <= 9);
+    if (!centiemes || std::any_of(texte.begin(), texte.end(), platform::IsDigit))
+        return QString();
+    QString question = Question(type);
+    question.chop(1); // its ":"
+    question[0] = question[0].toLower();
+    return QString("Aucun chiffre n'a été tapé : %1, par exemple %2.")
+        .arg(question, type == 1 ? QString("12,50") : QString("12,5"));
+}
+
 std::int32_t TChamp::ParseHundredths(const std::string& texte) const {
     // A percentage in hundredths is typed and read exactly like an amount in cents: the first
     // "." taken for ",", trailing signs such as "%" or "€" cut, at most two decimals kept.
@@ -76,6 +90,11 @@ void TChamp::ValiderClick() {
         return;
     }
     const std::string texte = Saisie->text().toStdString();
+    if (const QString manque = SansChiffre(FElement->Type, texte); !manque.isEmpty()) {
+        FPrompts.Message(this, "Corvane", manque, QMessageBox::Warning, QMessageBox::Ok);
+        Saisie->setFocus();
+        return;
+    }
     try {
         switch (FElement->Type) {
         case 4:

@@ -35,6 +35,10 @@ public:
     // platform::ConversionError.
     std::int32_t ParseHundredths(const std::string& texte) const;
 
+    // Why an entry of a kind read in hundredths cannot be taken when it holds no digit at all
+    // (it would leave the element without its figure); empty otherwise.
+    static QString SansChiffre(std::int8_t type, const std::string& texte);
+
     // Stores the entry and closes; a text that does not convert is reported, and the prompt
     // stays open with the element unchanged.
     void ValiderClick();

@@ -278,8 +278,9 @@ TForm6::~TForm6() = default;
 MemTableModel* TForm6::MakeSource(platform::MemTable& table, bool plVal, bool autoEdit) {
     std::vector<MemTableColumn> colonnes = {
         {table.FindField("Seuil"), QString("Seuil"), {}, false},
-        {table.FindField("Frais"), QString("Frais H.T"), {}, false},
-        {table.FindField("Tva"), QString("Tva"), {}, false},
+        // Rates are percents: 0,48 % is the fraction 0.0048 of the amount.
+        {table.FindField("Frais"), QString("Frais H.T"), {}, false, 1.0, {}, QString("%")},
+        {table.FindField("Tva"), QString("Tva"), {}, false, 1.0, {}, QString("%")},
         {table.FindField("MntMin"), QString("MntMin"), {}, false},
     };
     if (plVal)

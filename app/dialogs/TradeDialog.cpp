@@ -393,6 +393,9 @@ void TAddOper::CPlusValue() {
     if (a.PxAch) {
         PxAch->setText(Montant(*a.PxAch));
         FApercuAchat = true;
+    } else if (PxAch->text().isEmpty()) {
+        // Cleared by a figure that did not read: a sale keeps the position's average.
+        PxAch->setText(Montant(FPosition->PxMoyAchBrut));
     }
     ValBr->setText(Montant(a.ValBrut));
     ValNette->setText(Montant(a.ValNet));
@@ -406,17 +409,21 @@ void TAddOper::CPlusValue() {
 }
 
 void TAddOper::EffaceApercu() {
-    for (QLineEdit* champ : {ValBr, ValNette, MntBrut, MntNet, Cash, CashLq})
+    // The average too: one that stayed would be that of a figure no longer typed.
+    for (QLineEdit* champ : {PxAch, ValBr, ValNette, MntBrut, MntNet, Cash, CashLq})
         champ->clear();
 }
 
-void TAddOper::ChampQuitte(const QLineEdit* champ) {
+void TAddOper::ChampQuitte(QLineEdit* champ) {
     if (FPortefeuille == nullptr)
         return;
     try {
         (void)Cents(*FPortefeuille, champ);
     } catch (const platform::ConversionError& erreur) {
         Erreur(erreur);
+        // Back on the text refused, ready to be typed over.
+        champ->setFocus();
+        champ->selectAll();
     }
 }
 

@@ -148,7 +148,7 @@ private:
     void EnableFees();
     // A price or fee is checked once its field is left, and again at OK: while it is being
     // typed ("1 2" on the way to "1 234,56") it is no figure yet, and the preview is blank.
-    void ChampQuitte(const QLineEdit* champ);
+    void ChampQuitte(QLineEdit* champ);
     void EffaceApercu();
     // Once the entry as typed is acceptable, rendu (the entry, or the trade being modified
     // when it was left untouched) handed to FEnregistre; false, once the refusal is shown, when

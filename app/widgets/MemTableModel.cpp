@@ -39,6 +39,31 @@ bool Scaled(const MemTableColumn& column) {
     return column.Factor != 1.0 && column.Factor != 0.0;
 }
 
+qsizetype Decimals(const std::string& figure) {
+    const std::size_t point = figure.find(platform::FormatSettings::Current().DecimalSeparator);
+    return point == std::string::npos ? 0 : static_cast<qsizetype>(figure.size() - point - 1);
+}
+
+// A figure with its unit: as the mask shows it, or with the decimals the mask would round away.
+QString FigureWithUnit(const std::string& mask, double figure, const QString& unit) {
+    std::string texte = platform::FormatMask(mask, figure);
+    if (const std::string precis = EditFigure(figure); Decimals(precis) > Decimals(texte))
+        texte = precis;
+    return QString::fromStdString(texte) + QChar(QChar::Nbsp) + unit;
+}
+
+// What was typed in a cell, without the unit that the cell shows after its figure.
+QString WithoutUnit(const QString& typed, const QString& unit) {
+    if (unit.isEmpty())
+        return typed;
+    QString figure = typed.trimmed();
+    if (figure.endsWith(unit)) {
+        figure.chop(unit.size());
+        figure = figure.trimmed();
+    }
+    return figure;
+}
+
 } // namespace
 
 MemTableModel::MemTableModel(MemTable& table, std::vector<MemTableColumn> columns, QObject* parent)
@@ -115,7 +140,11 @@ QString MemTableModel::DisplayText(int row, const MemTableColumn& column) const 
         return QString();
     if (const auto* boolean = std::get_if<bool>(&value))
         return BooleanText(column, *boolean);
-    if (const auto* number = std::get_if<double>(&value); number && Scaled(column))
+    const auto* number = std::get_if<double>(&value);
+    if (number != nullptr && !column.Unit.isEmpty())
+        return FigureWithUnit(table_.FieldDefAt(column.Field).DisplayFormat,
+                              Scaled(column) ? *number * column.Factor : *number, column.Unit);
+    if (number != nullptr && Scaled(column))
         return QString::fromStdString(platform::FormatMask(
             table_.FieldDefAt(column.Field).DisplayFormat, *number * column.Factor));
     if (ReadsBuffer(row))
@@ -196,10 +225,11 @@ bool MemTableModel::setData(const QModelIndex& index, const QVariant& value, int
     if (column.ReadOnly || !CanModifyRow(index.row()))
         return false;
 
+    const QString saisi = WithoutUnit(value.toString(), column.Unit);
     // An editor left as it was opened changes nothing.
-    if (value.toString() == EditText(index.row(), column))
+    if (saisi == EditText(index.row(), column))
         return true;
-    std::string text = value.toString().toStdString();
+    std::string text = saisi.toStdString();
     if (table_.FieldDefAt(column.Field).Type == FieldType::Date) {
         // Typed as in every date field of the program, the digits alone included.
         const TypedDate typed = ReadTypedDate(value.toString());

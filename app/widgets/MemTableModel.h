@@ -29,6 +29,10 @@ struct MemTableColumn {
     double Factor = 1.0;
     // None: numbers to the right, texts to the left.
     Qt::Alignment Alignment = {};
+    // Float fields: the unit shown after the figure (such as "%"), which then shows every
+    // decimal it has, at least those of the mask, so that a small rate does not read as 0. A
+    // figure may be typed with it.
+    QString Unit = QString();
 };
 
 class MemTableModel : public QAbstractTableModel, private platform::TableObserver {

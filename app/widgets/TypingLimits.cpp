@@ -11,6 +11,33 @@ std::size_t Octets(const QString& texte) {
     return static_cast<std::size_t>(texte.toUtf8().size());
 }
 
+bool SautDeLigne(QChar c) {
+    return c == u'\r' || c == u'\n' || c == QChar(QChar::LineSeparator) ||
+           c == QChar(QChar::ParagraphSeparator);
+}
+
+// A field holds one line: each line break of what is typed or pasted becomes a space, so that
+// the words it parted stay apart, and goes where a space would stand next to nothing or to
+// another space.
+QString UneLigne(const QString& insere, const QString& avant, const QString& apres) {
+    QString ligne;
+    ligne.reserve(insere.size());
+    for (qsizetype i = 0; i < insere.size(); ++i) {
+        if (!SautDeLigne(insere[i])) {
+            ligne += insere[i];
+            continue;
+        }
+        while (i + 1 < insere.size() && SautDeLigne(insere[i + 1]))
+            ++i;
+        const QString gauche = avant + ligne;
+        const bool debut = gauche.isEmpty() || gauche.back() == u' ';
+        const bool fin = i + 1 == insere.size() && (apres.isEmpty() || apres.front() == u' ');
+        if (!debut && !fin)
+            ligne += u' ';
+    }
+    return ligne;
+}
+
 } // namespace
 
 LimiteFrappe::LimiteFrappe(QLineEdit* champ, int limite, std::function<bool(QChar)> admis)
@@ -60,9 +87,10 @@ QValidator::State LimiteFrappe::validate(QString& input, int& pos) const {
     qsizetype fin = 0;
     while (fin < commun - debut && input[input.size() - 1 - fin] == FAvant[FAvant.size() - 1 - fin])
         ++fin;
-    const QString insere = input.mid(debut, input.size() - debut - fin);
     const QString avant = input.left(debut);
     const QString apres = input.right(fin);
+    const QString tape = input.mid(debut, input.size() - debut - fin);
+    const QString insere = UneLigne(tape, avant, apres);
 
     qsizetype place = insere.size();
     if (FLimite > 0)
@@ -89,7 +117,7 @@ QValidator::State LimiteFrappe::validate(QString& input, int& pos) const {
         garde += c;
     }
 
-    const qsizetype retires = insere.size() - garde.size();
+    const qsizetype retires = tape.size() - garde.size();
     input = avant + garde + apres;
     if (pos > debut)
         pos = static_cast<int>(std::max<qsizetype>(debut, pos - retires));

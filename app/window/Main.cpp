@@ -126,6 +126,8 @@ TMainForm::TMainForm(const QStringList& arguments, UiPrompts* prompts, QWidget* 
         SetEuroToggle();
     if (!ouvert)
         BuildTree();
+    // Once the tree holds its names.
+    FitFirstSize(reglages);
     // Told once, in one message: the lines the read could not take (the save wrote the file
     // without them), and settings that cannot be written, which start-up goes on without.
     const bool enregistres = FRegistry->Save();

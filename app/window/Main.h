@@ -142,6 +142,11 @@ public:
     // The commands, found by their action name.
     QAction* Action(const QString& name) const;
 
+    // The size of a window that has none stored yet: the tree shows its names and every page
+    // shows whole, within room (the screen's free area); and the tree panel's width for it.
+    QSize FirstSize(const QSize& room) const;
+    int FirstTreeWidth() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
     bool event(QEvent* event) override;
@@ -168,6 +173,8 @@ private:
     void CreateToolBars();
     void CreatePopups();
     void ReadSettings();
+    // Gives the window the first size for the sizes the settings do not hold yet.
+    void FitFirstSize(const ProgramSettings& reglages);
     void FormDestroy();
 
     // Document helpers.

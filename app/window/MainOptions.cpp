@@ -29,8 +29,9 @@ void TMainForm::DoParamExecute() {
 
     const ProgramSettings& lus = FRegistry->Values();
     dialog.LibMon->setText(QString::fromStdString(lus.Document.LibLocal));
-    dialog.Taux->setText(
-        QString::fromStdString(platform::FormatFixedUser(lus.Document.Taux, 5, 9)));
+    const QString tauxMontre =
+        QString::fromStdString(platform::FormatFixedUser(lus.Document.Taux, 5, 9));
+    dialog.Taux->setText(tauxMontre);
     dialog.Liste->setCurrentIndex(lus.Http);
     dialog.ListeChange();
     dialog.Maj->setChecked(lus.Maj);
@@ -44,9 +45,11 @@ void TMainForm::DoParamExecute() {
     // Shown with the decimal separator of the rate beside them; both read back.
     std::string texte;
     doc.FloatToTextTrunc(2, texte, doc.CouvC);
-    dialog.CouvC->setText(QString::fromStdString(AvecSeparateurDecimal(texte)));
+    const QString couvCMontre = QString::fromStdString(AvecSeparateurDecimal(texte));
+    dialog.CouvC->setText(couvCMontre);
     doc.FloatToTextTrunc(2, texte, doc.CouvT);
-    dialog.CouvT->setText(QString::fromStdString(AvecSeparateurDecimal(texte)));
+    const QString couvTMontre = QString::fromStdString(AvecSeparateurDecimal(texte));
+    dialog.CouvT->setText(couvTMontre);
 
     if (!FPrompts->RunDialog(dialog))
         return;
@@ -59,7 +62,13 @@ void TMainForm::DoParamExecute() {
         throw platform::ConversionError(message.toStdString());
     ProgramSettings choisis = FRegistry->Values();
     choisis.Document.LibLocal = dialog.LibMon->text().toStdString();
-    choisis.Document.Taux = static_cast<double>(nombres.Taux);
+    // A figure left as shown keeps the value it stands for, which its text rounds (and, for the
+    // rate, a float would not hold): only a figure typed is taken from the text.
+    const auto tape = [](const QLineEdit* champ, const QString& montre) {
+        return champ->text() != montre;
+    };
+    if (tape(dialog.Taux, tauxMontre))
+        choisis.Document.Taux = static_cast<double>(nombres.Taux);
     // Without a quote-site list there is no choice to store: the site stays as it was.
     if (dialog.Liste->currentIndex() >= 0)
         choisis.Http = dialog.Liste->currentIndex();
@@ -74,7 +83,8 @@ void TMainForm::DoParamExecute() {
     if (const std::string faute = choisis.Fault(); !faute.empty())
         throw platform::ConversionError("Réglage impossible : " + faute + ".");
     // The document's own values first: settings that then fail to be written cannot lose them.
-    doc.SetCouverture(nombres.CouvC, nombres.CouvT);
+    doc.SetCouverture(tape(dialog.CouvC, couvCMontre) ? nombres.CouvC : doc.CouvC,
+                      tape(dialog.CouvT, couvTMontre) ? nombres.CouvT : doc.CouvT);
     FRegistry->Values() = choisis;
     FRefresh->FollowSettings();
     doc.LoadSettings(FRegistry->Values().Document);

@@ -7,7 +7,15 @@
 #include "window/SecurityPage.h"
 #include "window/SummaryPages.h"
 
+#include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +46,53 @@ void TMainForm::ReadSettings() {
         PartGauche->resize(FSplitWidth, PartGauche->height());
         Splitter->setSizes({FSplitWidth, std::max(width() - FSplitWidth, 1)});
     }
+}
+
+namespace {
+
+// Room left around a window for the frame the window manager draws, unknown before it is
+// shown.
+constexpr int kCadreFenetre = 40;
+// The most a window side can be.
+constexpr int kCoteMaxFenetre = QWIDGETSIZE_MAX;
+
+} // namespace
+
+int TMainForm::FirstTreeWidth() const {
+    // The names as long as they are, and the scroll bar a long list brings beside them.
+    const QAbstractItemView* vue = LT1; // where the measure is public
+    const int noms = vue->sizeHintForColumn(0) + 2 * LT1->frameWidth() +
+                     LT1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, LT1);
+    const QMargins marges = PartGauche->layout()->contentsMargins();
+    return std::max(PartGauche->minimumWidth(), noms + marges.left() + marges.right());
+}
+
+QSize TMainForm::FirstSize(const QSize& room) const {
+    // A set of pages hints at its widest and tallest page with its tab bar around; the stack
+    // that holds the sets hints at the one shown only.
+    QSize pages = Pages->sizeHint();
+    for (const QTabWidget* onglets : {PgPort, PgCash, PgTitre, PageCtl1})
+        pages = pages.expandedTo(onglets->sizeHint());
+    // The menus, tool bars and status line above and below the panels.
+    const int autour = std::max(0, sizeHint().height() - Splitter->sizeHint().height());
+    const QSize voulue(FirstTreeWidth() + Splitter->handleWidth() + pages.width(),
+                       std::max(pages.height(), PartGauche->sizeHint().height()) + autour);
+    return voulue.expandedTo(minimumSizeHint()).boundedTo(room);
+}
+
+void TMainForm::FitFirstSize(const ProgramSettings& reglages) {
+    if (reglages.Height && reglages.Width && reglages.Split)
+        return;
+    QSize place(kCoteMaxFenetre, kCoteMaxFenetre);
+    if (const QScreen* ecran = QGuiApplication::primaryScreen())
+        place = ecran->availableGeometry().size() - QSize(kCadreFenetre, kCadreFenetre);
+    const QSize premiere = FirstSize(place);
+    resize(reglages.Width ? width() : premiere.width(),
+           reglages.Height ? height() : premiere.height());
+    // A long name does not take the pages' room: past a third of the window it is scrolled to.
+    if (!reglages.Split)
+        FSplitWidth = std::max(PartGauche->minimumWidth(), std::min(FirstTreeWidth(), width() / 3));
+    Splitter->setSizes({FSplitWidth, std::max(width() - FSplitWidth, 1)});
 }
 
 bool TMainForm::SaveSettings() {

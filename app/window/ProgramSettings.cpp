@@ -2,10 +2,11 @@
 
 #include "platform/DateText.h"
 #include "platform/DateTime.h"
+#include "platform/Numbers.h"
+#include "platform/Sort.h"
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -64,10 +65,19 @@ template <class Record, class Visitor> void EveryValue(Record& r, Visitor& v) {
     v.Size("SPLIT", r.Split, 0, kCoteMax);
 }
 
+// A figure of a message as the program shows numbers: "," before the decimals, thousands
+// grouped, the digits it holds up to 15, and a power of ten past them ("3,4E38").
 std::string NumberText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    constexpr int kChiffres = 15;
+    std::string texte = platform::FormatNumber(value, kChiffres, kChiffres);
+    const char virgule = platform::FormatSettings::Current().DecimalSeparator;
+    if (texte.find('E') != std::string::npos || texte.find(virgule) == std::string::npos)
+        return texte;
+    while (texte.back() == '0')
+        texte.pop_back();
+    if (texte.back() == virgule)
+        texte.pop_back();
+    return texte;
 }
 
 // The checks of the ranges, shared by the reading and by the record's own check.
@@ -75,8 +85,8 @@ std::string IntegerFault(const std::string& nom, std::int32_t valeur, std::int32
                          std::int32_t max) {
     if (valeur >= min && valeur <= max)
         return {};
-    return "la valeur " + nom + " vaut " + std::to_string(valeur) + " au lieu d'un entier de " +
-           std::to_string(min) + " à " + std::to_string(max);
+    return "la valeur " + nom + " vaut " + NumberText(valeur) + " au lieu d'un entier de " +
+           NumberText(min) + " à " + NumberText(max);
 }
 
 std::string RateFault(const std::string& nom, double valeur) {
@@ -355,7 +365,12 @@ bool SettingsKeeper::Read(double today) {
     Lecture lecture(store_, aEcrire_, refusees_);
     EveryValue(values_, lecture);
     kept_ = values_;
+    // In the order of the file, the values the record refused among the lines that did not read.
     problems_ = store_.Problems();
+    platform::QuickSort(
+        problems_, [](const platform::SettingsProblem& a, const platform::SettingsProblem& b) {
+            return a.line != b.line ? (a.line < b.line ? -1 : 1) : a.fault.compare(b.fault);
+        });
     backup_.clear();
     // The key stays open for the first save, which writes the defaults and drops the lines
     // that did not read after one copy of the file.

@@ -13,8 +13,16 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -43,6 +51,58 @@ protected:
         return Start(std::move(arguments));
     }
 };
+
+// The platform Qt would take and the displays the session names decide; what needs no desktop
+// is left to Qt.
+TEST_F(StartupTest, NoDisplayIsToldBeforeQtIsAsked) {
+    struct Cas {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool manque;
+    };
+    for (const Cas& c :
+         {Cas{"", "", "", true}, Cas{"", ":0", "", false}, Cas{"", "", "wayland-0", false},
+          Cas{"xcb", "", "wayland-0", true}, Cas{"xcb:nograb", ":1", "", false},
+          Cas{"wayland", ":0", "", true}, Cas{"wayland-egl", "", "wayland-1", false},
+          Cas{"wayland;xcb", ":0", "", false}, Cas{"offscreen", "", "", false},
+          Cas{"vnc:size=800x600", "", "", false}}) {
+        const std::string manque = MissingDisplayText({c.platform, c.display, c.wayland});
+        EXPECT_EQ(manque.empty(), !c.manque) << c.platform << " " << c.display << " " << c.wayland;
+        if (c.manque) {
+            EXPECT_NE(manque.find("session graphique"), std::string::npos) << manque;
+        }
+    }
+    // The command line's choice wins over the environment's, as in Qt.
+    std::string programme = "corvane", option = "-platform", nom = "offscreen";
+    char* arguments[] = {programme.data(), option.data(), nom.data()};
+    const QByteArray avant = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    EXPECT_EQ(DisplayEnvironment::Current(3, arguments).Platform, "offscreen");
+    EXPECT_EQ(DisplayEnvironment::Current(1, arguments).Platform, "xcb");
+    qputenv("QT_QPA_PLATFORM", avant);
+}
+
+// Started where no window can be shown, the program says why in French and fails, instead of
+// Qt's English abort: with no display at all, and with a display that cannot be reached.
+TEST_F(StartupTest, ProgramWithoutADisplayExitsWithAFrenchMessage) {
+    for (const QStringList& variables :
+         {QStringList{}, QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:7391"}}) {
+        QProcessEnvironment environnement;
+        environnement.insert("HOME", QString::fromStdString(Path("home")));
+        for (const QString& variable : variables)
+            environnement.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        QProcess programme;
+        programme.setProcessEnvironment(environnement);
+        programme.start(CORVANE_PROGRAM, {});
+        ASSERT_TRUE(programme.waitForFinished(30000)) << variables.join(' ').toStdString();
+        const QString erreur = QString::fromUtf8(programme.readAllStandardError());
+        EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit) << erreur.toStdString();
+        EXPECT_EQ(programme.exitCode(), 1) << erreur.toStdString();
+        EXPECT_TRUE(erreur.contains("Corvane a besoin d'une session graphique"))
+            << erreur.toStdString();
+    }
+}
 
 TEST_F(StartupTest, FirstStartWritesEveryDefaultWithItsType) {
     Install();
@@ -83,6 +143,63 @@ TEST_F(StartupTest, FirstStartWritesEveryDefaultWithItsType) {
         for (const char* nom : {"HEIGHT", "WIDTH", "SPLIT"})
             EXPECT_FALSE(s.ValueExists(nom)) << nom;
     });
+}
+
+// With no size stored, the window opens where the tree shows its names and every page shows
+// whole when the screen has room for it (1280 × 1024 less its panels), and within the screen
+// when it has not; at its least size the tab bar stays in view.
+TEST_F(StartupTest, FirstWindowShowsItsPagesWholeWithinTheScreen) {
+    Install();
+    auto form = Start();
+    const QSize libre = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(form->width(), libre.width());
+    EXPECT_LE(form->height(), libre.height());
+
+    const QSize premiere = form->FirstSize(QSize(1240, 944));
+    EXPECT_LE(premiere.width(), 1240);
+    EXPECT_LE(premiere.height(), 944);
+    form->resize(premiere);
+    auto* separateur = form->findChild<QSplitter*>("Splitter");
+    separateur->setSizes({form->FirstTreeWidth(), premiere.width()});
+    form->show();
+    QApplication::processEvents();
+
+    auto* arbre = form->findChild<QTreeWidget*>("LT1");
+    const QFontMetrics mesure(arbre->font());
+    for (QTreeWidgetItemIterator it(arbre); *it != nullptr; ++it) {
+        const QTreeWidgetItem* noeud = *it;
+        if (noeud->parent() != nullptr && !noeud->parent()->isExpanded())
+            continue;
+        EXPECT_LE(arbre->visualItemRect(noeud).left() + mesure.horizontalAdvance(noeud->text(0)),
+                  arbre->viewport()->width())
+            << noeud->text(0).toStdString();
+    }
+    auto* defilement = form->findChild<QScrollArea*>("PagesDefilement");
+    auto* pages = form->findChild<QStackedWidget*>("Pages");
+    for (QTabWidget* onglets : form->findChildren<QTabWidget*>()) {
+        if (onglets->parentWidget() != pages)
+            continue;
+        pages->setCurrentWidget(onglets);
+        for (int i = 0; i < onglets->count(); ++i) {
+            onglets->setCurrentIndex(i);
+            QApplication::processEvents();
+            const QWidget* page = onglets->widget(i);
+            const std::string nom = page->objectName().toStdString();
+            EXPECT_GE(page->width(), page->sizeHint().width()) << nom;
+            EXPECT_GE(page->height(), page->sizeHint().height()) << nom;
+            EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << nom;
+            EXPECT_FALSE(defilement->verticalScrollBar()->isVisible()) << nom;
+        }
+    }
+
+    form->resize(1, 1);
+    QApplication::processEvents();
+    const QTabBar* barre = qobject_cast<QTabWidget*>(pages->currentWidget())->tabBar();
+    EXPECT_TRUE(barre->isVisible());
+    // At the least size the window takes, the tabs' whole height is in view.
+    const QRect onglets(barre->mapTo(defilement->viewport(), QPoint(0, 0)),
+                        QSize(1, barre->height()));
+    EXPECT_TRUE(defilement->viewport()->rect().contains(onglets));
 }
 
 TEST_F(StartupTest, StoredValuesAreReadAndKept) {
@@ -321,6 +438,32 @@ TEST_F(StartupTest, BadSettingLinesStartWithDefaultsAndAreToldOnce) {
     prompts.messages.clear();
     Start();
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The message lists the lines in the order of the file, and its figures as the program writes
+// numbers.
+TEST_F(StartupTest, StartupMessageListsTheLinesInOrderWithFrenchFigures) {
+    const std::string chemin = platform::SettingsStore::StorePath();
+    std::filesystem::create_directories(std::filesystem::path(chemin).parent_path());
+    std::ofstream(chemin, std::ios::binary)
+        << "[SoftWare\\Corvane]\nINSTALL=string:" + dataDir_ +
+               "\nTAUX=binary:9c7500883ce4377e\nHEIGHT=integer:-5\nune ligne sans signe égal\n"
+               "WIDTH=integer:2147483647\n";
+    Start();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const QString texte = prompts.messages[0].text;
+    qsizetype avant = -1;
+    for (const char* ligne :
+         {"ligne 3 : la valeur TAUX vaut 1E300 au lieu d'un taux positif d'au plus "
+          "3,40282346638529E38.",
+          "ligne 4 : la valeur HEIGHT vaut -5 au lieu d'un entier de 1 à 32\u00A0767.",
+          "ligne 5 : ",
+          "ligne 6 : la valeur WIDTH vaut 2\u00A0147\u00A0483\u00A0647 au lieu d'un entier de 1 à "
+          "32\u00A0767."}) {
+        const qsizetype ici = texte.indexOf(QString::fromUtf8(ligne));
+        EXPECT_GT(ici, avant) << ligne << "\n" << texte.toStdString();
+        avant = ici;
+    }
 }
 
 TEST_F(StartupTest, ColumnSettingOfAnotherLengthGivesTheIdsItHolds) {

@@ -551,7 +551,7 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
              EXPECT_EQ(d.Titres[0]->Code, "1\r");
              EXPECT_EQ(d.Titres[0]->Operes.size(), 2u);
          },
-         {"Ligne 2 : le code « 1␍ » contient un caractère que le fichier du portefeuille ne peut "
+         {"Ligne 2 : le code « 1⏎ » contient un caractère que le fichier du portefeuille ne peut "
           "pas garder (« | », retour à la ligne ou caractère nul) ; il est gardé tel quel, à "
           "corriger avant d'enregistrer."},
          false},
@@ -563,8 +563,8 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
              ASSERT_EQ(d.Mouvements.size(), 1u);
              EXPECT_EQ(d.Mouvements[0]->Comment, "x\0y"s);
          },
-         {"Ligne 2 : le libellé « a␀b » du titre « 1 » contient",
-          "Ligne 3 : le commentaire « x␀y » du mouvement du 01/01/2020 contient"},
+         {"Ligne 2 : le libellé « a∅b » du titre « 1 » contient",
+          "Ligne 3 : le commentaire « x∅y » du mouvement du 01/01/2020 contient"},
          false},
     };
     for (const Cas& cas : cases) {

@@ -33,6 +33,19 @@ TEST_F(SiteParserTest, SiteOneDateTextNeedsEightCharacters) {
     EXPECT_EQ(CWebCota::DateText(""), "");
 }
 
+// The second site writes year, month and day, dropping the leading zeros of the year.
+TEST_F(SiteParserTest, SiteTwoDateTextPutsTheDigitsInOrder) {
+    for (const auto& [chiffres, texte] : std::vector<std::pair<const char*, const char*>>{
+             {"991231", "31/12/99"},
+             {"0103159", "15/03/01"},
+             {"10315", "15/03/01"},
+             {"0315", "15/03/00"},
+             {"315", "15/03/00"},
+             {"15", "15"},
+             {"", ""}})
+        EXPECT_EQ(CWebSelect::DateText(chiffres), texte) << chiffres;
+}
+
 TEST_F(SiteParserTest, OverlongSiteTwoDateIsCut) {
     std::string text = PageFileText("site2_history.html");
     const std::string from = "value=\"991231\"";

@@ -124,8 +124,8 @@ TEST_F(AlarmDialogsTest, PromptReadsAmountsPercentagesAndDays) {
     };
     for (const Cas& c :
          {Cas{1, "12", 1200}, Cas{1, "12.5", 1250}, Cas{6, "12,5", 1250}, Cas{7, "12,34", 1234},
-          Cas{8, "12,345", 1234}, Cas{9, "12,5%", 1250}, Cas{1, "", 0}, Cas{1, "0", 0},
-          Cas{1, "-2,5", -250}, Cas{4, "20", 20}, Cas{5, " -3 ", -3}, Cas{4, "0", 0}}) {
+          Cas{8, "12,345", 1234}, Cas{9, "12,5%", 1250}, Cas{1, "0", 0}, Cas{1, "-2,5", -250},
+          Cas{4, "20", 20}, Cas{5, " -3 ", -3}, Cas{4, "0", 0}}) {
         SCOPED_TRACE(c.saisie);
         ElementAlarme element{c.type, 77};
         TChamp champ(nullptr, doc, &element, prompts);
@@ -137,8 +137,16 @@ TEST_F(AlarmDialogsTest, PromptReadsAmountsPercentagesAndDays) {
     EXPECT_TRUE(prompts.messages.empty());
 
     // What does not convert is reported; the prompt stays open and the element keeps its value.
-    for (const auto& [type, saisie] : std::vector<std::pair<std::int8_t, const char*>>{
-             {4, ""}, {5, "2x"}, {4, "99999999999"}, {1, ",5"}, {6, "1a,5"}, {1, "99999999"}}) {
+    for (const auto& [type, saisie] :
+         std::vector<std::pair<std::int8_t, const char*>>{{4, ""},
+                                                          {5, "2x"},
+                                                          {4, "99999999999"},
+                                                          {1, ",5"},
+                                                          {6, "1a,5"},
+                                                          {1, "99999999"},
+                                                          {1, ""},
+                                                          {1, "  "},
+                                                          {9, "%"}}) {
         SCOPED_TRACE(saisie);
         prompts.messages.clear();
         ElementAlarme element{type, 77};
@@ -149,6 +157,20 @@ TEST_F(AlarmDialogsTest, PromptReadsAmountsPercentagesAndDays) {
         EXPECT_EQ(element.Param, 77);
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_EQ(prompts.messages[0].title, "Corvane");
+    }
+
+    // A figure never given is asked for, as the kind needs it.
+    for (const auto& [type, texte] : std::vector<std::pair<std::int8_t, QString>>{
+             {1, "Aucun chiffre n'a été tapé : entrez la valeur en euros, par exemple 12,50."},
+             {7, "Aucun chiffre n'a été tapé : entrez le pourcentage du coût net, par exemple "
+                 "12,5."}}) {
+        prompts.messages.clear();
+        ElementAlarme element{type, 0};
+        TChamp champ(nullptr, doc, &element, prompts);
+        champ.Valider->click();
+        EXPECT_NE(champ.result(), QDialog::Accepted);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, texte);
     }
 
     ElementAlarme rsi{4, 0};

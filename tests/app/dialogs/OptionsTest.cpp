@@ -178,6 +178,33 @@ TEST_F(OptionsTest, RateShowsNineSignificantDigits) {
     });
 }
 
+// Validated as shown, the rate and the coefficients keep the values stored to their last bit,
+// however many digits their fields round away; typed again, they are the figures typed.
+TEST_F(OptionsTest, UntouchedFiguresKeepTheValuesStored) {
+    for (const double taux : {6.55957, 12345.123456, 1.0 / 3.0}) {
+        form.reset();
+        WithKey([&](platform::SettingsStore& s) { s.WriteFloat("TAUX", taux); });
+        form = Start();
+        form->Portefeuille()->CouvC = 2.999f;
+        form->Portefeuille()->CouvT = 1.0f / 3.0f;
+        Options([](TForm6& d) {
+            d.LibMon->setText("dollars");
+            return true;
+        });
+        ReadKey([&](platform::SettingsStore& s) { EXPECT_EQ(s.ReadFloat("TAUX"), taux); });
+        EXPECT_EQ(form->Portefeuille()->CouvC, 2.999f);
+        EXPECT_EQ(form->Portefeuille()->CouvT, 1.0f / 3.0f);
+    }
+    Options([](TForm6& d) {
+        d.Taux->setText("6,5");
+        d.CouvC->setText("3");
+        return true;
+    });
+    ReadKey([](platform::SettingsStore& s) { EXPECT_EQ(s.ReadFloat("TAUX"), 6.5); });
+    EXPECT_EQ(form->Portefeuille()->CouvC, 3.0f);
+    EXPECT_EQ(form->Portefeuille()->CouvT, 1.0f / 3.0f);
+}
+
 TEST_F(OptionsTest, SiteChoiceLimitsTheRefreshDepths) {
     std::ofstream(dataDir_ + "/servers.lst") << "2A\n0B\n1C\n";
     Options([](TForm6& d) {
@@ -263,6 +290,30 @@ protected:
     std::unique_ptr<TCorv> doc;
 };
 
+// Rates are percents, said in their cells, with every decimal they hold: a rate of 0,0048 %
+// does not read as 0,00. Typed back with its unit, a rate left as it was stays the same float.
+TEST_F(FeeDialogTest, RatesShowTheirUnitAndEveryDecimal) {
+    SetSchedule(doc->TranchesFrais2, {Tranche(0, 0.000048f, 0, 0.2f, false)});
+    const auto avant = Contents(doc->TranchesFrais2);
+    {
+        auto d = Open();
+        EXPECT_EQ(Cell(d->DSFrais2, 0, 1), QString("0,0048\u00A0%"));
+        EXPECT_EQ(Cell(d->DSFrais2, 0, 2), QString("20,00\u00A0%"));
+        EXPECT_EQ(Cell(d->DSFrais2, 0, 3), "0,00"); // an amount has no unit
+        EXPECT_EQ(Cell(d->DSFrais2, 0, 1, Qt::EditRole), "0,0048");
+        EXPECT_TRUE(Type(d->DSFrais2, 0, 1, "0,0048 %"));
+        ASSERT_TRUE(Validate(*d));
+    }
+    EXPECT_EQ(Contents(doc->TranchesFrais2), avant);
+
+    auto d = Open();
+    EXPECT_TRUE(Type(d->DSFrais2, 0, 1, QString("0,5\u00A0%")));
+    EXPECT_EQ(Cell(d->DSFrais2, 0, 1), QString("0,50\u00A0%"));
+    ASSERT_TRUE(Validate(*d));
+    EXPECT_EQ(doc->TranchesFrais2[0]->Frais, 0.005f);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(FeeDialogTest, SchedulesRoundTripAndComeBackInThresholdOrder) {
     const auto frais1 = Contents(doc->TranchesFrais1);
     const auto frais2 = Contents(doc->TranchesFrais2);
@@ -271,7 +322,7 @@ TEST_F(FeeDialogTest, SchedulesRoundTripAndComeBackInThresholdOrder) {
         auto d = Open();
         ASSERT_EQ(d->DSFrais1->rowCount(), 3);
         EXPECT_EQ(Cell(d->DSFrais1, 1, 0), QString("15,00"));
-        EXPECT_EQ(Cell(d->DSFrais1, 0, 1), "0,48");
+        EXPECT_EQ(Cell(d->DSFrais1, 0, 1), QString("0,48\u00A0%"));
         EXPECT_EQ(Cell(d->DSFrais1, 0, 1, Qt::EditRole), "0,48");
         EXPECT_EQ(Cell(d->DSFrais1, 1, 4), "Vrai");
         EXPECT_EQ(Cell(d->DSFrais1, 0, 4), "Faux");

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,12 +155,12 @@ TEST_F(TradeDialogsTest, ATextTheFileCannotHoldIsShownVisiblyAndMendedInTheSecur
     std::string raison;
     ASSERT_FALSE(doc.SaveFile(&raison));
     EXPECT_NE(raison.find("Titres > Valeurs > Modifier"), std::string::npos) << raison;
-    EXPECT_NE(raison.find("« \u240D »"), std::string::npos) << raison;
+    EXPECT_NE(raison.find("« \u23CE »"), std::string::npos) << raison;
 
     TOKBottomDlg m(nullptr, &doc, prompts, titre);
-    EXPECT_EQ(m.LibV->text(), QString("Air\u240DLiquide"));
-    EXPECT_EQ(m.Activite->text(), QString("Chi\u240Amie"));
-    EXPECT_EQ(m.NomBourse->text(), QString("Pa\u2400ris"));
+    EXPECT_EQ(m.LibV->text(), QString("Air\u23CELiquide"));
+    EXPECT_EQ(m.Activite->text(), QString("Chi\u21B5mie"));
+    EXPECT_EQ(m.NomBourse->text(), QString("Pa\u2205ris"));
     EXPECT_FALSE(m.Resultat().has_value());
 
     m.LibV->setCursorPosition(4);
@@ -169,8 +170,46 @@ TEST_F(TradeDialogsTest, ATextTheFileCannotHoldIsShownVisiblyAndMendedInTheSecur
     const std::optional<FicheTitre> saisie = m.Resultat();
     ASSERT_TRUE(saisie.has_value());
     EXPECT_EQ(saisie->Libelle, "AirLiquide");
-    EXPECT_EQ(saisie->Activite, "Chi\u240Amie fine"); // the mark kept is a character the file holds
+    EXPECT_EQ(saisie->Activite, "Chi\u21B5mie fine"); // the mark kept is a character the file holds
     EXPECT_EQ(saisie->NomBourse, titre->NomBourse);   // untouched: kept as it is
+}
+
+// The marks are drawn by the dialog's own font rather than shown as empty boxes.
+TEST_F(TradeDialogsTest, TheMarksOfLineBreaksAreInTheDialogsFont) {
+    TOKBottomDlg m(nullptr, &doc, prompts, nullptr);
+    for (QLineEdit* champ : {m.LibV, m.CodeV}) {
+        const QFontMetrics mesure(champ->font());
+        for (const char c : {'\r', '\n', '\0'}) {
+            const QString marque = QString::fromStdString(std::string(cvfile::VisibleChar(c)));
+            ASSERT_EQ(marque.toUcs4().size(), 1);
+            EXPECT_TRUE(mesure.inFontUcs4(marque.toUcs4().front()))
+                << marque.toStdString() << " in " << champ->font().family().toStdString();
+        }
+    }
+}
+
+// A line break typed or pasted into a field becomes a space between the words it parted, and
+// nothing at either end of the text.
+TEST_F(TradeDialogsTest, APastedLineBreakBecomesASpace) {
+    struct Cas {
+        const char* avant;
+        const char* colle;
+        const char* apres;
+    };
+    for (const Cas& c :
+         {Cas{"", "AIR\nLIQUIDE", "AIR LIQUIDE"}, Cas{"", "AIR\r\nLIQUIDE\r\n", "AIR LIQUIDE"},
+          Cas{"", "\nAIR\r\rLIQUIDE", "AIR LIQUIDE"}, Cas{"AIR", "\nLIQUIDE", "AIR LIQUIDE"},
+          Cas{"AIR ", "\nLIQUIDE", "AIR LIQUIDE"}, Cas{"AIR", "\n", "AIR"}}) {
+        TOKBottomDlg m(nullptr, &doc, prompts, nullptr);
+        m.LibV->setText(c.avant);
+        m.LibV->end(false);
+        m.LibV->insert(QString::fromUtf8(c.colle));
+        EXPECT_EQ(m.LibV->text(), c.apres) << c.avant << "+" << c.colle;
+    }
+    // The code keeps its limit of 8 characters, the space counted.
+    TOKBottomDlg m(nullptr, &doc, prompts, nullptr);
+    m.CodeV->insert("1234\n56789");
+    EXPECT_EQ(m.CodeV->text(), "1234 567");
 }
 
 TEST_F(TradeDialogsTest, AMistypedPriceKeepsTheNewSecurityDialogOpenOnIt) {
@@ -309,6 +348,35 @@ TEST_F(TradeDialogsTest, AFigureBeingTypedIsCheckedOnceTheFieldIsLeft) {
     d.OKBtn->click();
     ASSERT_TRUE(d.Resultat().has_value());
     EXPECT_EQ(d.Resultat()->Cours, 123456);
+}
+
+// A figure refused once its field is left keeps the focus there, and the average bought shows
+// no figure of a price no longer typed; mended, it shows again.
+TEST_F(TradeDialogsTest, ARefusedFigureKeepsTheFocusAndLeavesNoStaleAverage) {
+    TAddOper d(nullptr, &doc, nullptr, titre, prompts, Stocke(titre, nullptr));
+    d.ChkSRD->setChecked(false);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    Type(d, "Achat", 100, "12");
+    EXPECT_EQ(d.PxAch->text(), "11,00"); // 100 held at 10 €, 100 more at 12 €
+    d.Cours->setFocus();
+    ASSERT_TRUE(d.Cours->hasFocus());
+
+    d.Cours->setText("12a5");
+    EXPECT_EQ(d.PxAch->text(), "");
+    d.Frais1->setFocus(); // leaving the field
+    ExpectMessage("Corvane", "'12a5' n'est pas un montant correct", QMessageBox::Critical);
+    EXPECT_TRUE(d.Cours->hasFocus());
+    EXPECT_EQ(d.Cours->selectedText(), "12a5");
+
+    d.Cours->setText("14");
+    EXPECT_EQ(d.PxAch->text(), "12,00");
+    // A sale shows the average of the position it sells from.
+    d.CB1->setCurrentText("Vente");
+    d.Cours->setText("1a2");
+    EXPECT_EQ(d.PxAch->text(), "");
+    d.Cours->setText("13");
+    EXPECT_EQ(d.PxAch->text(), "10,00");
 }
 
 TEST_F(TradeDialogsTest, GainsOfSalesAndCovers) {
