@@ -2,6 +2,7 @@
 
 #include "platform/Checked.h"
 #include "platform/ConversionError.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -478,7 +479,7 @@ std::string NotANumberText(std::string_view text, NumberKind kind) {
         expected = "un prix correct";
         break;
     }
-    return "'" + std::string(text) + "' n'est pas " + std::string(expected);
+    return "'" + Visible(text) + "' n'est pas " + std::string(expected);
 }
 
 void RefuseNumber(std::string_view text, NumberKind kind) {

@@ -533,14 +533,13 @@ std::string Visible(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
+        // The control pictures: U+2400 to U+241F for the C0 controls, U+2421 for DEL.
+        if (byte < 0x20)
+            AppendCodePoint(out, 0x2400 + byte);
+        else if (byte == 0x7F)
+            AppendCodePoint(out, 0x2421);
+        else
             out += c;
-        }
     }
     return out;
 }

@@ -135,7 +135,8 @@ private:
 };
 
 // A text quoted from a file, as a message shows it: control characters (a NUL, a tab, a CR)
-// are written as "\xHH" so that they show and none cuts the message short.
+// become their control pictures ("␀", "␉", "␍"), so that they show and none cuts the message
+// short where it passes as a C string.
 std::string Visible(std::string_view text);
 
 // True when the path names an existing regular file that this user may read; a folder, a

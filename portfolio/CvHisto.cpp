@@ -92,7 +92,7 @@ void ReadNumber(std::string_view text, platform::NumberKind kind, std::int32_t& 
     }
     // A whole number that 32 bits cannot hold is refused rather than wrapped.
     if (platform::NormaliseNumber(text, platform::kFileInteger))
-        throw platform::ConversionError("'" + std::string(text) +
+        throw platform::ConversionError("'" + platform::Visible(text) +
                                         "' dépasse les valeurs que l'historique peut garder");
     platform::RefuseNumber(text, kind);
 }
@@ -112,7 +112,7 @@ HistoLine ParseLine(std::string_view line) {
     if (count < 5)
         throw platform::ConversionError("il manque des champs");
     if (!FastDate(fields[0], result.date) && !platform::TryStrToDate(fields[0], result.date))
-        throw platform::ConversionError("'" + std::string(fields[0]) +
+        throw platform::ConversionError("'" + platform::Visible(fields[0]) +
                                         "' n'est pas une date correcte");
     for (int i = 0; i < 4; ++i)
         ReadNumber(fields[i + 1], i < 3 ? platform::NumberKind::Price : platform::NumberKind::Whole,

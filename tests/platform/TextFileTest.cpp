@@ -166,7 +166,7 @@ TEST_F(TextFiles, AGiantLineCostsNoMemory) {
 }
 
 TEST(Visible, ControlCharactersShowInAMessage) {
-    EXPECT_EQ(Visible(std::string("120\0,5\t\r\x7F é", 12)), "120\\x00,5\\x09\\x0D\\x7F é");
+    EXPECT_EQ(Visible(std::string("120\0,5\t\r\x7F é", 12)), "120␀,5␉␍␡ é");
     EXPECT_EQ(Visible("plain"), "plain");
 }
 
