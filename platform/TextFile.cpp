@@ -802,25 +802,69 @@ bool AppendLines(const std::string& path, std::string_view lines) {
     return ::close(fd) == 0 && ok;
 }
 
-bool CreateCopy(const std::string& path, std::string_view bytes, unsigned mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          static_cast<mode_t>(mode & kNewFileMode));
-    if (fd < 0)
-        return false;
-    bool ok = true;
+namespace {
+
+// Writes every byte, going on after a write cut short.
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t written = 0;
-    while (ok && written < bytes.size()) {
+    while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n > 0)
             written += static_cast<std::size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            ok = false;
+        else if (n == 0 || errno != EINTR)
+            return false;
     }
+    return true;
+}
+
+// A new file for CreateCopy and CreateCopyOfFile, with at most the given permissions.
+int CreateNew(const std::string& path, unsigned mode) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  static_cast<mode_t>(mode & kNewFileMode));
+}
+
+// Syncs and closes the copy; removes it when anything failed.
+bool FinishCopy(int fd, const std::string& path, bool ok) {
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (!ok)
         ::unlink(path.c_str());
     return ok;
+}
+
+} // namespace
+
+bool CreateCopy(const std::string& path, std::string_view bytes, unsigned mode) {
+    const int fd = CreateNew(path, mode);
+    if (fd < 0)
+        return false;
+    return FinishCopy(fd, path, WriteAll(fd, bytes));
+}
+
+bool CreateCopyOfFile(const std::string& from, const std::string& path, unsigned mode,
+                      const FileFingerprint& expected) {
+    const FileDescriptor source(OpenRegularFile(from));
+    if (source.Get() < 0)
+        return false;
+    const int fd = CreateNew(path, mode);
+    if (fd < 0)
+        return false;
+    FingerprintBuilder copied;
+    std::vector<char> block(1 << 16);
+    bool ok = true;
+    while (ok) {
+        const ssize_t n = ::read(source.Get(), block.data(), block.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(n));
+        copied.Add(bytes);
+        ok = WriteAll(fd, bytes);
+    }
+    return FinishCopy(fd, path, ok && copied.Result().Matches(expected));
 }
 
 bool FileFingerprint::Matches(const FileFingerprint& other) const {

@@ -229,4 +229,9 @@ bool AppendLines(const std::string& path, std::string_view lines);
 // false, and nothing left behind, when the path is taken or the bytes cannot all be written.
 bool CreateCopy(const std::string& path, std::string_view bytes, unsigned mode);
 
+// Copies a file to a new file as CreateCopy does, block by block; false, and nothing left
+// behind, when the copy does not hold exactly the bytes `expected` is the fingerprint of.
+bool CreateCopyOfFile(const std::string& from, const std::string& path, unsigned mode,
+                      const FileFingerprint& expected);
+
 } // namespace platform
