@@ -351,7 +351,7 @@ std::string SettingsStore::ParseLine(const std::string& line, std::string& name,
             value.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
         }
     } else {
-        return "type « " + type + " » inconnu (string, integer ou binary attendu)";
+        return "type « " + Visible(type) + " » inconnu (string, integer ou binary attendu)";
     }
     return {};
 }
