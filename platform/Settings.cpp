@@ -73,6 +73,9 @@ int HexDigit(char c) {
 }
 
 std::string Escape(std::string_view text, bool isName) {
+    // Bytes that are no UTF-8 are escaped too: written as they are, they would make the line
+    // read back in another code page, and the text change.
+    const bool utf8 = ToUtf8(text) == text;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -83,7 +86,7 @@ std::string Escape(std::string_view text, bool isName) {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
-        } else if (c < 0x20 || c == 0x7F || (isName && c == '=') ||
+        } else if (c < 0x20 || c == 0x7F || (!utf8 && c >= 0x80) || (isName && c == '=') ||
                    (isName && i == 0 && (c == '[' || c == '#' || c == ';')) || (edge && c == ' ')) {
             // Blanks at the ends are escaped so that no editor trims them away.
             out += "\\x";

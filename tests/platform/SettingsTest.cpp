@@ -91,6 +91,8 @@ TEST_F(Settings, TypedValuesRoundTripAndAreWrittenOnlyAtClose) {
         store.WriteString("TRICKY", tricky);
         store.WriteString("EMPTY", "");
         store.WriteString("odd=name\\x", "v");
+        // Bytes that are no UTF-8, beside UTF-8 on the same line, come back as they were.
+        store.WriteString("caf\xE9", "caf\xE9 \xE2\x82\xAC");
         store.WriteInteger("MOYENNE1", 10);
         store.WriteInteger("MIN", std::numeric_limits<std::int32_t>::min());
         store.WriteInteger("MAX", std::numeric_limits<std::int32_t>::max());
@@ -113,6 +115,7 @@ TEST_F(Settings, TypedValuesRoundTripAndAreWrittenOnlyAtClose) {
     EXPECT_TRUE(store.ValueExists("EMPTY"));
     EXPECT_EQ(store.ReadString("EMPTY"), "");
     EXPECT_EQ(store.ReadString("odd=name\\x"), "v");
+    EXPECT_EQ(store.ReadString("caf\xE9"), "caf\xE9 \xE2\x82\xAC");
     EXPECT_EQ(store.ReadInteger("MOYENNE1"), 10);
     EXPECT_EQ(store.ReadInteger("MIN"), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(store.ReadInteger("MAX"), std::numeric_limits<std::int32_t>::max());
