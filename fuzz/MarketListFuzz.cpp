@@ -18,11 +18,16 @@ namespace {
 // The longest line a market list may hold, its line feed excluded.
 constexpr std::size_t kLineMax = 510;
 
+// The most lines the file can hold: LF, CR LF and a CR alone end one. In a file in UTF-16
+// or UTF-32 each line end holds such a byte too, so the count is never below the lines the
+// reader decodes.
 std::size_t LineCount(std::string_view text) {
     std::size_t lines = 0;
-    for (char c : text)
-        lines += c == '\n' ? 1 : 0;
-    return lines + (text.empty() || text.back() == '\n' ? 0 : 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        lines +=
+            text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    const bool ended = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    return lines + (text.empty() || ended ? 0 : 1);
 }
 
 bool Same(const LigneBourse& a, const LigneBourse& b) {

@@ -18,11 +18,16 @@ namespace {
 // The most characters of a line of the site list, its end excluded.
 constexpr std::size_t kLineMax = 253;
 
+// The most lines the file can hold: LF, CR LF and a CR alone end one. In a file in UTF-16
+// or UTF-32 each line end holds such a byte too, so the count is never below the lines the
+// reader decodes.
 std::size_t LineCount(std::string_view text) {
     std::size_t lines = 0;
-    for (char c : text)
-        lines += c == '\n' ? 1 : 0;
-    return lines + (text.empty() || text.back() == '\n' ? 0 : 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        lines +=
+            text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    const bool ended = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    return lines + (text.empty() || ended ? 0 : 1);
 }
 
 } // namespace
@@ -44,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::Check(site.Type >= 0 && site.Type <= 9, "a depth that no digit gives");
         fuzzsupport::Check(site.Nom.find('\n') == std::string::npos, "a name holds a line break");
         std::string line = static_cast<char>('0' + site.Type) + site.Nom;
-        // A line the reader would not take whole comes back as a nameless site.
-        const bool fits = line.size() <= kLineMax && line.find('\r') == std::string::npos;
+        // A line the reader would not take whole comes back as a nameless site. A NUL is no
+        // text: NULs every other byte at the file's head would make it read as UTF-16.
+        const bool fits = line.size() <= kLineMax && line.find('\r') == std::string::npos &&
+                          line.find('\0') == std::string::npos;
         expected.push_back(fits ? site : TQuoteSite{});
         written += (fits ? line : std::string("0")) + '\n';
     }

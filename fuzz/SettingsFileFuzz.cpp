@@ -2,12 +2,13 @@
 // A file it refuses throws the settings error, leaves no key open and is not rewritten.
 // A file it accepts is rewritten whole when the key changes: the key reads back with the
 // same values and no line left that does not read, rewriting again gives the same text, and
-// every other section is kept line for line. Lines of the key that did not read are copied,
-// with the whole file as it was, beside it before the first rewrite.
+// every other section is kept line for line, whatever its line ends or encoding. Lines of the key
+// that did not read are copied, with the whole file as it was, beside it before the first rewrite.
 
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/Settings.h"
+#include "platform/TextFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,16 +69,17 @@ void Rewrite(SettingsStore& store) {
     fuzzsupport::Check(store.CloseKey(), "the settings file cannot be rewritten");
 }
 
-// The sections of a store text by the rule the file states: a line "[name]" starts one; the
-// first holds the lines before any. Line ends are LF or CRLF.
-std::vector<std::pair<std::string, std::vector<std::string>>> Sections(std::string_view text) {
+// The sections of the store file by the rule the file states: a line "[name]" starts one; the
+// first holds the lines before any. Its lines are those the line reader gives (the reader has
+// its own target); a line too long for the store is set aside by it, and so not kept here.
+std::vector<std::pair<std::string, std::vector<std::string>>> Sections(const std::string& path) {
     std::vector<std::pair<std::string, std::vector<std::string>>> sections(1);
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string line(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    platform::LineReader reader(path, std::size_t{1} << 20);
+    std::string line;
+    for (platform::LineReader::Status status;
+         (status = reader.Read(line)) != platform::LineReader::Status::End;) {
+        if (status == platform::LineReader::Status::TooLong)
+            continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
             sections.emplace_back(line.substr(1, line.size() - 2), std::vector<std::string>{});
         else
@@ -102,8 +104,9 @@ bool IsOurKey(std::string_view name) {
     return true;
 }
 
-std::vector<std::pair<std::string, std::vector<std::string>>> OtherSections(std::string_view text) {
-    auto sections = Sections(text);
+std::vector<std::pair<std::string, std::vector<std::string>>>
+OtherSections(const std::string& path) {
+    auto sections = Sections(path);
     sections.erase(sections.begin()); // the header, written afresh
     std::erase_if(sections, [](const auto& s) { return IsOurKey(s.first); });
     return sections;
@@ -115,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Setup setup;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     fuzzsupport::WriteAll(setup.path, input);
+    const auto others = OtherSections(setup.path);
 
     SettingsStore store;
     bool opened = false;
@@ -141,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::remove(store.Backup());
     }
     const std::string first = fuzzsupport::ReadAll(setup.path);
-    fuzzsupport::Check(OtherSections(first) == OtherSections(input),
+    fuzzsupport::Check(OtherSections(setup.path) == others,
                        "rewriting the key changed another section");
 
     try {

@@ -1,6 +1,7 @@
 #include "platform/DateText.h"
 
 #include "platform/ConversionError.h"
+#include "platform/TextFile.h"
 
 #include <cstddef>
 #include <string>
@@ -241,7 +242,7 @@ void AppendFormatted(std::string& out, std::string_view format, TDateTime value,
 }
 
 [[noreturn]] void Fail(const char* what, std::string_view text) {
-    throw ConversionError("'" + std::string(text) + "' " + what);
+    throw ConversionError("'" + Visible(text) + "' " + what);
 }
 
 } // namespace

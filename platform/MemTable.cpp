@@ -4,6 +4,7 @@
 #include "platform/ConversionError.h"
 #include "platform/DateText.h"
 #include "platform/Numbers.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -715,7 +716,7 @@ MemTable::Cell MemTable::ConvertText(int field, std::string_view text) const {
         else if (EqualsNoCase(trimmed, "false") || EqualsNoCase(trimmed, "faux") || trimmed == "0")
             cell.number = 0.0;
         else
-            throw ConversionError("'" + std::string(trimmed) +
+            throw ConversionError("'" + Visible(trimmed) +
                                   "' n'est pas une valeur booléenne correcte");
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Checked.h"
 #include "platform/ConversionError.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -479,7 +480,7 @@ std::string NotANumberText(std::string_view text, NumberKind kind) {
         break;
     }
     std::string message = "'";
-    message.append(text).append("' n'est pas ").append(expected);
+    message.append(Visible(text)).append("' n'est pas ").append(expected);
     return message;
 }
 

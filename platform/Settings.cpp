@@ -73,6 +73,9 @@ int HexDigit(char c) {
 }
 
 std::string Escape(std::string_view text, bool isName) {
+    // Bytes that are no UTF-8 are escaped too: written as they are, they would make the line
+    // read back in another code page, and the text change.
+    const bool utf8 = ToUtf8(text) == text;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -83,7 +86,7 @@ std::string Escape(std::string_view text, bool isName) {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
-        } else if (c < 0x20 || c == 0x7F || (isName && c == '=') ||
+        } else if (c < 0x20 || c == 0x7F || (!utf8 && c >= 0x80) || (isName && c == '=') ||
                    (isName && i == 0 && (c == '[' || c == '#' || c == ';')) || (edge && c == ' ')) {
             // Blanks at the ends are escaped so that no editor trims them away.
             out += "\\x";
@@ -185,9 +188,10 @@ double BytesDouble(const std::vector<std::uint8_t>& bytes) {
     return value;
 }
 
-// A copy of the file's bytes beside it: the first free name of "<file>.bak", "<file>.bak.1",
-// and so on, or one that holds the same bytes already. Empty when none could be written.
-std::string KeepCopy(const std::string& path, const std::string& bytes) {
+// A copy of the file beside it, of the bytes it holds as last read (`seen`): the first free
+// name of "<file>.bak", "<file>.bak.1", and so on, or one that holds the same bytes already.
+// Empty when none could be written.
+std::string KeepCopy(const std::string& path, const FileFingerprint& seen) {
     struct stat status {};
     const unsigned mode = ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0600;
     constexpr int kCopies = 100;
@@ -195,10 +199,11 @@ std::string KeepCopy(const std::string& path, const std::string& bytes) {
         std::string name = path + ".bak";
         if (n > 0)
             name.append(".").append(std::to_string(n));
-        const WholeFile there = ReadWholeFile(name);
-        if (there.state == WholeFile::State::Read && there.text == bytes)
+        const FileFingerprint there = FingerprintOfFile(name);
+        if (there.state == FileFingerprint::State::Present && there.Matches(seen))
             return name;
-        if (there.state == WholeFile::State::Missing && CreateCopy(name, bytes, mode))
+        if (there.state == FileFingerprint::State::Missing &&
+            CreateCopyOfFile(path, name, mode, seen))
             return name;
     }
     return {};
@@ -238,36 +243,49 @@ struct SettingsStore::Section {
     std::string name;               // empty for the lines before the first section
     int firstLine = 1;              // the file's line number of lines[0], counted from 1
     std::vector<std::string> lines; // without the "[name]" line
+    std::vector<int> tooLong;       // the line numbers of the lines too long to keep
 };
 
 // The file's sections. Nothing there reads as no section; anything there that is no readable
-// file (a folder, a pipe, a file this user may not read) is an error, and is never waited on.
+// file (a folder, a pipe, a file this user may not read), or one that does not read to its
+// end, is an error, and is never waited on.
 std::vector<SettingsStore::Section> SettingsStore::ReadSections(const std::string& path,
-                                                                bool& exists, std::string* bytes) {
+                                                                FileFingerprint& seen) {
     std::vector<Section> sections(1);
-    WholeFile file = ReadWholeFile(path);
-    if (file.state == WholeFile::State::Unreadable)
-        throw SettingsError("Impossible de lire le fichier des réglages '" + path +
-                            "' : " + file.reason);
-    exists = file.state == WholeFile::State::Read;
-    std::string_view text = file.text;
+    LineReader reader(path, kLineMax);
+    const auto unreadable = [&] {
+        return SettingsError("Impossible de lire le fichier des réglages '" + path +
+                             "' : " + reader.Failure());
+    };
+    if (!reader.IsOpen() && !reader.Missing())
+        throw unreadable();
+    std::string line;
     int number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string line(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    for (LineReader::Status status; (status = reader.Read(line)) != LineReader::Status::End;) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (status == LineReader::Status::TooLong) {
+            sections.back().tooLong.push_back(number);
+            continue;
+        }
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            sections.push_back(Section{line.substr(1, line.size() - 2), number + 1, {}});
+            sections.push_back(Section{line.substr(1, line.size() - 2), number + 1, {}, {}});
             continue;
         }
         sections.back().lines.push_back(std::move(line));
     }
-    if (bytes != nullptr)
-        *bytes = std::move(file.text);
+    if (reader.Failed())
+        throw unreadable();
+    seen = reader.IsOpen() ? reader.Fingerprint() : FileFingerprint{};
     return sections;
+}
+
+// The lines no section can keep: the next write leaves them out.
+void SettingsStore::SetAside(const std::vector<Section>& sections,
+                             std::vector<SettingsProblem>& problems) {
+    for (const Section& section : sections)
+        for (const int line : section.tooLong)
+            problems.push_back(SettingsProblem{line, "la ligne dépasse " +
+                                                         std::to_string(kLineMax) + " caractères"});
 }
 
 bool SettingsStore::ReadKey(const std::vector<Section>& sections, const std::string& key,
@@ -338,7 +356,7 @@ std::string SettingsStore::ParseLine(const std::string& line, std::string& name,
             value.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
         }
     } else {
-        return "type « " + type + " » inconnu (string, integer ou binary attendu)";
+        return "type « " + Visible(type) + " » inconnu (string, integer ou binary attendu)";
     }
     return {};
 }
@@ -374,13 +392,14 @@ bool SettingsStore::OpenKey(const std::string& key, bool create) {
         CloseKey();
     const std::string path = StorePath();
     const std::string wanted = NormalizeKey(key);
-    bool exists = false;
     problems_.clear();
     backup_.clear();
     failure_.clear();
     changed_.clear();
     values_.clear();
-    const std::vector<Section> sections = ReadSections(path, exists, &original_);
+    FileFingerprint seen;
+    const std::vector<Section> sections = ReadSections(path, seen);
+    SetAside(sections, problems_);
     const bool found = ReadKey(sections, wanted, values_, problems_);
     if (!found && !create)
         return false;
@@ -391,25 +410,22 @@ bool SettingsStore::OpenKey(const std::string& key, bool create) {
 }
 
 std::string SettingsStore::MergedText(const std::string& path) {
-    bool exists = false;
-    std::string bytes;
-    const std::vector<Section> sections = ReadSections(path, exists, &bytes);
+    FileFingerprint now;
+    const std::vector<Section> sections = ReadSections(path, now);
     Values merged;
     std::vector<SettingsProblem> dropped;
+    SetAside(sections, dropped);
     ReadKey(sections, key_, merged, dropped);
     // Lines that do not read leave the file with this write: a copy of the bytes that hold
-    // them is kept first, those read at the open and those found now.
-    const auto keep = [&](const std::string& text) {
-        std::string copy = KeepCopy(path, text);
+    // them is kept first, those found at the open as those found now. The folder's lock keeps
+    // the file as it was just read.
+    if ((!problems_.empty() || !dropped.empty()) && now.state == FileFingerprint::State::Present) {
+        std::string copy = KeepCopy(path, now);
         if (copy.empty())
             throw SettingsError("la copie du fichier des réglages n'a pas pu être écrite à côté "
                                 "de lui");
         backup_ = std::move(copy);
-    };
-    if (!problems_.empty())
-        keep(original_);
-    if (!dropped.empty() && exists && bytes != original_)
-        keep(bytes);
+    }
 
     for (const std::string& name : changed_) {
         merged.erase(name);
@@ -450,12 +466,8 @@ std::string SettingsStore::MergedText(const std::string& path) {
             continue;
         }
         text += '[' + section.name + "]\n";
-        for (const std::string& line : section.lines) {
-            // A line ending in CR reads back whole only when a CR LF ends it: the reader
-            // takes one CR off before the LF.
-            text += line;
-            text += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
-        }
+        for (const std::string& line : section.lines)
+            text += line + '\n';
     }
     if (!written)
         writeOurs();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/TextFile.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -107,8 +110,11 @@ private:
     static std::string ParseLine(const std::string& line, std::string& name, Value& value);
     using Values = std::map<std::string, Value, NameLess>;
     struct Section;
-    static std::vector<Section> ReadSections(const std::string& path, bool& exists,
-                                             std::string* bytes);
+    // The longest line the file may hold: a longer one is set aside, as a problem of its line.
+    static constexpr std::size_t kLineMax = 1 << 20;
+    static std::vector<Section> ReadSections(const std::string& path, FileFingerprint& seen);
+    static void SetAside(const std::vector<Section>& sections,
+                         std::vector<SettingsProblem>& problems);
     // The values of every section of the key, a later one winning; false when none holds it.
     // The lines that do not read, and every section of the key after its first, are problems.
     static bool ReadKey(const std::vector<Section>& sections, const std::string& key,
@@ -125,7 +131,6 @@ private:
     // The names written or deleted since the open: only these go to the file.
     std::set<std::string, NameLess> changed_;
     std::vector<SettingsProblem> problems_;
-    std::string original_; // the file's bytes when the key was opened
     std::string backup_;
     std::string failure_;
 };

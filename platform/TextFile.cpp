@@ -86,8 +86,13 @@ void AppendCodePoint(std::string& out, char32_t cp) {
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
@@ -258,8 +263,9 @@ WholeFile ReadWholeFileAt(int folder, const std::string& path) {
 
 namespace {
 
-// Opens a regular file for reading, or gives -1. The open does not block, so that a named
-// pipe at the path is refused at once instead of waiting for a writer.
+// Opens a regular file for reading, or gives -1 with errno set (EISDIR for anything that is
+// no regular file). The open does not block, so that a named pipe at the path is refused at
+// once instead of waiting for a writer.
 int OpenRegularFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -269,6 +275,7 @@ int OpenRegularFile(const std::string& path) {
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
+        errno = EISDIR;
         return -1;
     }
     return fd;
@@ -283,12 +290,41 @@ bool HasByteAbove127(std::string_view text) {
     return any >= 0x80;
 }
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+unsigned char Byte(const char* bytes, std::size_t i) {
+    return static_cast<unsigned char>(bytes[i]);
+}
+
+// The head of a file without a byte order mark that is text in UTF-16 or UTF-32: its first
+// characters are ASCII, so every other byte (or three bytes in four) is NUL. A text file in a
+// code page of single bytes holds no NUL there.
+bool NulsEvery(const char* head, std::size_t size, std::size_t unit, bool big) {
+    constexpr std::size_t kUnits = 2;
+    if (size < unit * kUnits)
+        return false;
+    for (std::size_t u = 0; u < kUnits; ++u)
+        for (std::size_t k = 0; k < unit; ++k) {
+            const bool low = big ? k == unit - 1 : k == 0;
+            if ((Byte(head, u * unit + k) != 0) != low)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t maxLength)
     : fd_(OpenRegularFile(path)), maxLength_(maxLength) {
-    if (fd_ >= 0)
-        buffer_.resize(kBlock);
+    if (fd_ >= 0) {
+        raw_.resize(kBlock);
+        return;
+    }
+    const int error = errno;
+    // A name too long for the system cannot be a file either.
+    missing_ = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+    if (!missing_)
+        failure_ = ReadFailure(error);
 }
 
 LineReader::~LineReader() {
@@ -300,31 +336,141 @@ bool LineReader::IsOpen() const {
     return fd_ >= 0;
 }
 
+bool LineReader::Missing() const {
+    return missing_;
+}
+
 bool LineReader::Failed() const {
     return failed_;
+}
+
+const std::string& LineReader::Failure() const {
+    return failure_;
 }
 
 FileFingerprint LineReader::Fingerprint() const {
     return fingerprint_.Result();
 }
 
+std::size_t LineReader::TakeByteOrder(std::size_t size) {
+    const char* const head = raw_.data();
+    const auto starts = [&](std::string_view mark) {
+        return size >= mark.size() && std::string_view(head, mark.size()) == mark;
+    };
+    using namespace std::string_view_literals;
+    // UTF-32's marks first: the little-endian one begins with UTF-16's.
+    if (starts("\xFF\xFE\0\0"sv)) {
+        encoding_ = Encoding::Utf32Le;
+        return 4;
+    }
+    if (starts("\0\0\xFE\xFF"sv)) {
+        encoding_ = Encoding::Utf32Be;
+        return 4;
+    }
+    if (starts("\xFF\xFE"sv)) {
+        encoding_ = Encoding::Utf16Le;
+        return 2;
+    }
+    if (starts("\xFE\xFF"sv)) {
+        encoding_ = Encoding::Utf16Be;
+        return 2;
+    }
+    if (NulsEvery(head, size, 4, false))
+        encoding_ = Encoding::Utf32Le;
+    else if (NulsEvery(head, size, 4, true))
+        encoding_ = Encoding::Utf32Be;
+    else if (NulsEvery(head, size, 2, false))
+        encoding_ = Encoding::Utf16Le;
+    else if (NulsEvery(head, size, 2, true))
+        encoding_ = Encoding::Utf16Be;
+    return 0;
+}
+
+void LineReader::DecodeUnit(const char* unit) {
+    const bool big = encoding_ == Encoding::Utf16Be || encoding_ == Encoding::Utf32Be;
+    if (encoding_ == Encoding::Utf32Le || encoding_ == Encoding::Utf32Be) {
+        char32_t cp = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            cp = (cp << 8) | Byte(unit, big ? k : 3 - k);
+        const bool valid = cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        AppendCodePoint(decoded_, valid ? cp : kReplacement);
+        return;
+    }
+    const char16_t cu = static_cast<char16_t>(big ? (Byte(unit, 0) << 8) | Byte(unit, 1)
+                                                  : (Byte(unit, 1) << 8) | Byte(unit, 0));
+    const bool isHigh = cu >= 0xD800 && cu <= 0xDBFF;
+    const bool isLow = cu >= 0xDC00 && cu <= 0xDFFF;
+    if (high_ != 0) {
+        const char16_t high = std::exchange(high_, 0);
+        if (isLow) {
+            AppendCodePoint(decoded_,
+                            0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{cu} - 0xDC00));
+            return;
+        }
+        AppendCodePoint(decoded_, kReplacement);
+    }
+    if (isHigh)
+        high_ = cu;
+    else
+        AppendCodePoint(decoded_, isLow ? kReplacement : char32_t{cu});
+}
+
+void LineReader::Decode(const char* bytes, std::size_t size) {
+    const std::size_t unit =
+        encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be ? 2 : 4;
+    decoded_.clear();
+    std::size_t i = 0;
+    // A unit the last block cut in two is completed from this one first.
+    while (!carry_.empty() && carry_.size() < unit && i < size)
+        carry_ += bytes[i++];
+    if (carry_.size() == unit) {
+        DecodeUnit(carry_.data());
+        carry_.clear();
+    }
+    for (; i + unit <= size; i += unit)
+        DecodeUnit(bytes + i);
+    carry_.append(bytes + i, size - i);
+}
+
 bool LineReader::Fill() {
     if (fd_ < 0 || failed_)
         return false;
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t n = ::read(fd_, raw_.data(), raw_.size());
         if (n > 0) {
-            next_ = 0;
-            end_ = static_cast<std::size_t>(n);
-            fingerprint_.Add({buffer_.data(), end_});
-            return true;
-        }
-        if (n == 0)
-            return false;
-        if (errno != EINTR) {
+            std::size_t size = static_cast<std::size_t>(n);
+            fingerprint_.Add({raw_.data(), size});
+            std::size_t skip = 0;
+            if (std::exchange(firstBlock_, false))
+                skip = TakeByteOrder(size);
+            if (encoding_ == Encoding::Bytes) {
+                block_ = raw_.data();
+                next_ = 0;
+                end_ = size;
+                return true;
+            }
+            Decode(raw_.data() + skip, size - skip);
+            if (decoded_.empty())
+                continue; // half a character: the rest is in the next block
+        } else if (n == 0) {
+            // A file that ends inside a character ends with one that shows it.
+            if (encoding_ == Encoding::Bytes || (carry_.empty() && high_ == 0))
+                return false;
+            carry_.clear();
+            high_ = 0;
+            decoded_.clear();
+            AppendCodePoint(decoded_, kReplacement);
+        } else if (errno == EINTR) {
+            continue;
+        } else {
             failed_ = true;
+            failure_ = ReadFailure(errno);
             return false;
         }
+        block_ = decoded_.data();
+        next_ = 0;
+        end_ = decoded_.size();
+        return true;
     }
 }
 
@@ -332,27 +478,35 @@ LineReader::Status LineReader::Read(std::string& line) {
     line.clear();
     if (fd_ < 0)
         return Status::End;
-    // One byte more than the limit is kept so that a CR before the LF does not count.
-    const std::size_t keep = maxLength_ + 1;
     bool any = false;
     bool overflow = false;
-    // The line is taken from the block a piece at a time, up to its line feed or the block's
+    // The line is taken from the block a piece at a time, up to its line end or the block's
     // end; the bytes beyond the limit are skipped without being kept.
     for (;;) {
         if (next_ == end_ && !Fill())
             break;
+        // The LF of a CR LF that the last read stopped before, in this block or the next.
+        if (std::exchange(afterCr_, false) && block_[next_] == '\n') {
+            ++next_;
+            continue;
+        }
         any = true;
-        const char* const from = buffer_.data() + next_;
+        const char* const from = block_ + next_;
         const std::size_t available = end_ - next_;
         const void* const feed = std::memchr(from, '\n', available);
-        const std::size_t length =
-            feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - from)
-                            : available;
-        const std::size_t room = line.size() < keep ? keep - line.size() : 0;
+        std::size_t length = feed != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(feed) - from)
+                                 : available;
+        const void* const ret = std::memchr(from, '\r', length);
+        if (ret != nullptr)
+            length = static_cast<std::size_t>(static_cast<const char*>(ret) - from);
+        const bool ended = feed != nullptr || ret != nullptr;
+        const std::size_t room = line.size() < maxLength_ ? maxLength_ - line.size() : 0;
         line.append(from, std::min(length, room));
         overflow = overflow || length > room;
         next_ += length;
-        if (feed != nullptr) {
+        if (ended) {
+            afterCr_ = block_[next_] == '\r';
             ++next_;
             break;
         }
@@ -361,9 +515,7 @@ LineReader::Status LineReader::Read(std::string& line) {
         return Status::End;
     // Only the file's head may hold a byte order mark, even when its first line is too long.
     const bool first = std::exchange(firstLine_, false);
-    if (!line.empty() && line.back() == '\r' && !overflow)
-        line.pop_back();
-    if (overflow || line.size() > maxLength_) {
+    if (overflow) {
         line.clear();
         return Status::TooLong;
     }
@@ -374,6 +526,36 @@ LineReader::Status LineReader::Read(std::string& line) {
     if (HasByteAbove127(line) && !IsValidUtf8(line))
         line = Cp1252ToUtf8(line);
     return Status::Line;
+}
+
+std::string_view VisibleMark(char c) {
+    switch (c) {
+    case '\r':
+        return "\u23CE";
+    case '\n':
+        return "\u21B5";
+    case '\0':
+        return "\u2205";
+    default:
+        return {};
+    }
+}
+
+std::string Visible(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (const std::string_view mark = VisibleMark(c); !mark.empty())
+            out += mark;
+        else if (byte < 0x20)
+            out.append(1, '^').append(1, static_cast<char>('@' + byte));
+        else if (byte == 0x7F)
+            out += "^?";
+        else
+            out += c;
+    }
+    return out;
 }
 
 namespace {
@@ -791,25 +973,69 @@ bool AppendLines(const std::string& path, std::string_view lines) {
     return ::close(fd) == 0 && ok;
 }
 
-bool CreateCopy(const std::string& path, std::string_view bytes, unsigned mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          static_cast<mode_t>(mode & kNewFileMode));
-    if (fd < 0)
-        return false;
-    bool ok = true;
+namespace {
+
+// Writes every byte, going on after a write cut short.
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t written = 0;
-    while (ok && written < bytes.size()) {
+    while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n > 0)
             written += static_cast<std::size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            ok = false;
+        else if (n == 0 || errno != EINTR)
+            return false;
     }
+    return true;
+}
+
+// A new file for CreateCopy and CreateCopyOfFile, with at most the given permissions.
+int CreateNew(const std::string& path, unsigned mode) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  static_cast<mode_t>(mode & kNewFileMode));
+}
+
+// Syncs and closes the copy; removes it when anything failed.
+bool FinishCopy(int fd, const std::string& path, bool ok) {
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (!ok)
         ::unlink(path.c_str());
     return ok;
+}
+
+} // namespace
+
+bool CreateCopy(const std::string& path, std::string_view bytes, unsigned mode) {
+    const int fd = CreateNew(path, mode);
+    if (fd < 0)
+        return false;
+    return FinishCopy(fd, path, WriteAll(fd, bytes));
+}
+
+bool CreateCopyOfFile(const std::string& from, const std::string& path, unsigned mode,
+                      const FileFingerprint& expected) {
+    const FileDescriptor source(OpenRegularFile(from));
+    if (source.Get() < 0)
+        return false;
+    const int fd = CreateNew(path, mode);
+    if (fd < 0)
+        return false;
+    FingerprintBuilder copied;
+    std::vector<char> block(1 << 16);
+    bool ok = true;
+    while (ok) {
+        const ssize_t n = ::read(source.Get(), block.data(), block.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(n));
+        copied.Add(bytes);
+        ok = WriteAll(fd, bytes);
+    }
+    return FinishCopy(fd, path, ok && copied.Result().Matches(expected));
 }
 
 bool FileFingerprint::Matches(const FileFingerprint& other) const {
@@ -859,16 +1085,31 @@ FileFingerprint FingerprintOfFile(const std::string& path) {
 }
 
 FileFingerprint FingerprintOfFileAt(int folder, const std::string& name) {
-    const WholeFile file = ReadWholeFileAt(folder, name);
-    switch (file.state) {
-    case WholeFile::State::Read:
-        return FingerprintOf(file.text);
-    case WholeFile::State::Unreadable:
+    // Block by block: a file's fingerprint never costs its size in memory. Without blocking: a
+    // pipe at the path would otherwise wait for a writer.
+    const FileDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        // A name too long for the system cannot be a file either.
+        if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
+            return {};
         return {FileFingerprint::State::Unreadable};
-    case WholeFile::State::Missing:
-        break;
     }
-    return {};
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {FileFingerprint::State::Unreadable};
+    FingerprintBuilder builder;
+    std::vector<char> block(1 << 16);
+    while (true) {
+        const ssize_t n = ::read(fd.Get(), block.data(), block.size());
+        if (n > 0)
+            builder.Add(std::string_view(block.data(), static_cast<std::size_t>(n)));
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            return {FileFingerprint::State::Unreadable};
+    }
+    return builder.Result();
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {

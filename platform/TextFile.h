@@ -76,15 +76,19 @@ std::optional<FileIdentity> IdentityAt(int folder, const std::string& name);
 // the link and leave the file it points to unchanged. Empty when the links go round in a loop.
 std::string FollowLinks(const std::string& path);
 
-// Reads a text file line by line. Accepts LF and CRLF; a line is returned without its end.
-// Lines are returned in UTF-8: a line that is not valid UTF-8 is decoded as Windows-1252, so
-// files written in that code page, as earlier portfolio files are, read correctly.
+// Reads a text file line by line, every file of the program through the same rule. LF, CR LF
+// and a CR alone each end a line; a line is returned without its end. Lines are returned in
+// UTF-8: a line that is not valid UTF-8 is decoded as Windows-1252, so files written in that
+// code page, as earlier portfolio files are, read correctly. A file in UTF-16 or UTF-32 (told
+// by its byte order mark, or by the NULs every other byte of its head) is decoded as such: an
+// editor that saved it so has changed its encoding, not its lines.
 class LineReader {
 public:
     enum class Status { Line, TooLong, End };
 
-    // maxLength: the most characters (bytes) a line may hold; a longer line is reported as
-    // TooLong (its whole text is skipped, the next read starts on the following line).
+    // maxLength: the most characters (bytes of UTF-8) a line may hold; a longer line is
+    // reported as TooLong (its whole text is skipped without being kept, the next read starts
+    // on the following line), so that no line costs more memory than the limit.
     explicit LineReader(const std::string& path, std::size_t maxLength = 511);
     ~LineReader();
     LineReader(const LineReader&) = delete;
@@ -93,26 +97,57 @@ public:
     // False for a missing or unreadable path, and for anything that is not a regular file
     // (a folder opens on this system but holds no lines).
     bool IsOpen() const;
+    // True when the reader is not open because nothing stands at the path (a folder on the way
+    // missing included): the only case where no file is the same as an empty one.
+    bool Missing() const;
     Status Read(std::string& line);
     // True when reading stopped on an input error rather than at the end of the file.
     bool Failed() const;
+    // Why the file could not be opened or read to its end, as the user is told ("accès
+    // refusé", "ce n'est pas un fichier", "erreur de lecture"); empty while nothing failed and
+    // when the file is missing.
+    const std::string& Failure() const;
     // The fingerprint of the bytes read so far: of the whole file once Read gave End without
     // failing, taken from what was read rather than by reading the file again.
     FileFingerprint Fingerprint() const;
 
 private:
+    enum class Encoding { Bytes, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
     static constexpr std::size_t kBlock = 1 << 16;
     bool Fill(); // the next block of the file; false at its end or on an error
+    std::size_t TakeByteOrder(std::size_t size); // sets encoding_, gives the bytes to skip
+    void Decode(const char* bytes, std::size_t size);
+    void DecodeUnit(const char* unit);
 
     int fd_ = -1;
+    bool missing_ = false;
+    std::string failure_;
     std::size_t maxLength_;
     bool firstLine_ = true;
+    bool firstBlock_ = true;
     bool failed_ = false;
-    std::vector<char> buffer_;
-    std::size_t next_ = 0; // the first byte of the block not yet taken
-    std::size_t end_ = 0;  // the block's size
+    bool afterCr_ = false; // the last line ended in CR: an LF next is part of its end
+    Encoding encoding_ = Encoding::Bytes;
+    std::vector<char> raw_;       // the block as read
+    std::string decoded_;         // the block in UTF-8, for a file in UTF-16 or UTF-32
+    std::string carry_;           // the bytes of a code unit cut by the block's end
+    char16_t high_ = 0;           // a high surrogate waiting for its low half
+    const char* block_ = nullptr; // the block lines are taken from
+    std::size_t next_ = 0;        // the first byte of the block not yet taken
+    std::size_t end_ = 0;         // the block's size
     FingerprintBuilder fingerprint_;
 };
+
+// How a character that would break or cut a text (CR, LF, NUL) is shown, so that it can be seen
+// and mended: as a mark that DejaVu, the font Debian's desktops fall back on, draws ("⏎" for
+// CR, "↵" for LF, "∅" for NUL; the control pictures made for them are not in it and would show
+// as empty boxes); empty for any other character.
+std::string_view VisibleMark(char c);
+
+// A text quoted from a file as a message shows it: CR, LF and NUL as their marks, the other
+// control characters in caret notation ("^I" for a tab, "^?" for DEL), so that they all show
+// and none cuts the message short.
+std::string Visible(std::string_view text);
 
 // True when the path names an existing regular file that this user may read; a folder, a
 // pipe or a device is not a file the user can open as a document.
@@ -236,5 +271,10 @@ bool AppendLines(const std::string& path, std::string_view lines);
 // Writes bytes to a new file with at most the given permissions (the umask still applies);
 // false, and nothing left behind, when the path is taken or the bytes cannot all be written.
 bool CreateCopy(const std::string& path, std::string_view bytes, unsigned mode);
+
+// Copies a file to a new file as CreateCopy does, block by block; false, and nothing left
+// behind, when the copy does not hold exactly the bytes `expected` is the fingerprint of.
+bool CreateCopyOfFile(const std::string& from, const std::string& path, unsigned mode,
+                      const FileFingerprint& expected);
 
 } // namespace platform

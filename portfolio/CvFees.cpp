@@ -8,6 +8,7 @@
 #include "platform/DateText.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,7 +242,8 @@ std::int32_t TCorv::TextToCents(const std::string& texte) const {
     if (const std::optional<std::int32_t> cents = platform::ParseCents(s, platform::kAmountCents))
         return *cents;
     if (platform::NormaliseNumber(s, platform::kAmountCents))
-        throw platform::ConversionError("'" + texte + "' dépasse le montant le plus grand admis");
+        throw platform::ConversionError("'" + platform::Visible(texte) +
+                                        "' dépasse le montant le plus grand admis");
     platform::RefuseNumber(texte, platform::NumberKind::Amount);
 }
 

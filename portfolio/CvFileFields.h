@@ -118,20 +118,9 @@ inline const char* TextFaultReason(TextFault fault) {
 }
 
 // How a dialog shows a character that ends a field or a line (CR, LF, NUL), so that it can be
-// seen and mended: as a mark that DejaVu, the font Debian's desktops fall back on, draws ("⏎"
-// for CR, "↵" for LF, "∅" for NUL; the control pictures made for them are not in it and
-// would show as empty boxes); nothing for any other character.
+// seen and mended: as messages show it (platform::VisibleMark); nothing for any other character.
 inline std::string_view VisibleChar(char c) {
-    switch (c) {
-    case '\r':
-        return "\u23CE";
-    case '\n':
-        return "\u21B5";
-    case '\0':
-        return "\u2205";
-    default:
-        return {};
-    }
+    return platform::VisibleMark(c);
 }
 
 inline std::string VisibleText(std::string_view text) {

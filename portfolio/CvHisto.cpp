@@ -27,8 +27,8 @@
 
 namespace {
 
-// The file's first line: the same fixed date in every history file, skipped whatever it
-// holds when read.
+// The file's first line: the same fixed date in every history file. Read back, a first line
+// that is no day is skipped whatever it holds.
 constexpr std::string_view kHeader = "01/01/1970\n";
 
 enum HistoField { kDate = 0, kCours, kHaut, kBas, kVolume };
@@ -92,7 +92,7 @@ void ReadNumber(std::string_view text, platform::NumberKind kind, std::int32_t& 
     }
     // A whole number that 32 bits cannot hold is refused rather than wrapped.
     if (platform::NormaliseNumber(text, platform::kFileInteger))
-        throw platform::ConversionError("'" + std::string(text) +
+        throw platform::ConversionError("'" + platform::Visible(text) +
                                         "' dépasse les valeurs que l'historique peut garder");
     platform::RefuseNumber(text, kind);
 }
@@ -112,7 +112,7 @@ HistoLine ParseLine(std::string_view line) {
     if (count < 5)
         throw platform::ConversionError("il manque des champs");
     if (!FastDate(fields[0], result.date) && !platform::TryStrToDate(fields[0], result.date))
-        throw platform::ConversionError("'" + std::string(fields[0]) +
+        throw platform::ConversionError("'" + platform::Visible(fields[0]) +
                                         "' n'est pas une date correcte");
     for (int i = 0; i < 4; ++i)
         ReadNumber(fields[i + 1], i < 3 ? platform::NumberKind::Price : platform::NumberKind::Whole,
@@ -157,64 +157,51 @@ void AppendInt(std::string& out, std::int64_t value) {
         out.push_back(digits[--n]);
 }
 
-// The lines of a history file read whole: a history has thousands of lines, and reading
-// them one character at a time was most of the load time. Lines end with LF or CRLF and hold
-// at most 511 characters, as in every text file of the program.
-class HistoLines {
-public:
-    using Status = platform::LineReader::Status;
-    static constexpr std::size_t kMaxLength = 511;
-
-    explicit HistoLines(std::string text) : text_(std::move(text)) {}
-
-    Status Read(std::string_view& line) {
-        if (pos_ >= text_.size())
-            return Status::End;
-        const std::size_t end = text_.find('\n', pos_);
-        const std::size_t stop = end == std::string::npos ? text_.size() : end;
-        line = std::string_view(text_).substr(pos_, stop - pos_);
-        pos_ = stop + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        return line.size() > kMaxLength ? Status::TooLong : Status::Line;
-    }
-
-private:
-    const std::string text_;
-    std::size_t pos_ = 0;
-};
-
 std::int32_t CentsAt(const platform::MemTable& table, int row, int field) {
     return EurosToCents(table.NumberAt(row, field));
 }
 
-// The days of a history file's text, in date order, one per date: the first line of a date is
-// kept. Throws ConversionError, naming the line, on a line that does not read: a partial
-// history must never be saved over the file.
+// A history line holds at most 511 characters, as every text file of the program.
+constexpr std::size_t kMaxLength = 511;
+
+// A first line that begins with a date and a ";" is a day of a file that has no header (one
+// made by hand or by another program): skipped as a header, it would be gone at the next save.
+bool LooksLikeADay(std::string_view line) {
+    const std::size_t sep = line.find(';');
+    platform::TDateTime date = 0.0;
+    return sep != std::string_view::npos && (FastDate(line.substr(0, sep), date) ||
+                                             platform::TryStrToDate(line.substr(0, sep), date));
+}
+
+// The days of a history file, in date order, one per date: the first line of a date is kept.
+// Throws ConversionError, naming the line, on a line that does not read, and HistoReadError
+// when the file cannot be read to its end: a partial history must never be saved over the
+// file.
 struct JoursLus {
     std::vector<HistoJour> Jours;
     platform::TDateTime Dernier = Epoch1970(); // the date of the last line read
 };
 
-JoursLus ReadDays(std::string text, const std::string& path) {
+JoursLus ReadDays(platform::LineReader& reader, const std::string& path) {
+    using Status = platform::LineReader::Status;
     JoursLus lus;
-    HistoLines reader(std::move(text));
-    std::string_view line;
-    if (reader.Read(line) == HistoLines::Status::End)
-        return lus;
+    if (!reader.IsOpen() && !reader.Missing())
+        throw HistoReadError("Impossible de lire le fichier historique " + path + " : " +
+                             reader.Failure());
     auto fail = [&](int number, const std::string& reason) {
         throw platform::ConversionError("Fichier historique " + path + ", ligne " +
                                         platform::FormatInt(number) + " incorrecte : " + reason);
     };
-    int number = 1;
-    while (true) {
-        const auto status = reader.Read(line);
-        if (status == HistoLines::Status::End)
-            break;
+    std::string line;
+    int number = 0;
+    for (Status status; (status = reader.Read(line)) != Status::End;) {
         ++number;
-        if (status == HistoLines::Status::TooLong)
+        if (status == Status::TooLong)
             fail(number, "ligne trop longue");
-        if (line.find_first_not_of(" \t") == std::string_view::npos)
+        // The header: whatever the first line holds when it is no day.
+        if (number == 1 && !LooksLikeADay(line))
+            continue;
+        if (line.find_first_not_of(" \t") == std::string::npos)
             continue; // a blank line, as an editor leaves at the end
         HistoLine parsed;
         try {
@@ -226,6 +213,9 @@ JoursLus ReadDays(std::string text, const std::string& path) {
         lus.Jours.push_back({platform::DateOf(parsed.date), parsed.values[0], parsed.values[1],
                              parsed.values[2], parsed.values[3]});
     }
+    if (reader.Failed())
+        throw HistoReadError("Impossible de lire le fichier historique " + path + " : " +
+                             reader.Failure());
     const auto parDate = [](const HistoJour& a, const HistoJour& b) { return a.Date < b.Date; };
     if (!std::is_sorted(lus.Jours.begin(), lus.Jours.end(), parDate))
         std::stable_sort(lus.Jours.begin(), lus.Jours.end(), parDate);
@@ -352,16 +342,6 @@ std::optional<JoursFuturs> FindJoursFuturs(const std::vector<HistoJour>& jours,
             "n'en tient pas compte."};
 }
 
-platform::FileFingerprint FingerprintOfRead(const platform::WholeFile& file) {
-    if (file.state == platform::WholeFile::State::Read)
-        return platform::FingerprintOf(file.text);
-    platform::FileFingerprint empreinte;
-    empreinte.state = file.state == platform::WholeFile::State::Missing
-                          ? platform::FileFingerprint::State::Missing
-                          : platform::FileFingerprint::State::Unreadable;
-    return empreinte;
-}
-
 } // namespace
 
 std::string CodeFileName(const std::string& code) {
@@ -415,27 +395,22 @@ bool TCorv::LoadHistoFile(Valeurs* titre) {
     }
     const std::string path = HistoFilePath(titre);
     DateHisto = Epoch1970();
-    platform::WholeFile file = platform::ReadWholeFile(path);
-    if (file.state == platform::WholeFile::State::Missing) {
+    platform::LineReader reader(path, kMaxLength);
+    if (reader.Missing()) {
         TitreHisto = titre;
         VueHisto = {path, {}, {}};
         return false;
     }
     // Only a file that does not exist is an empty history: one that is there but cannot be
-    // read would be replaced by the next save.
-    if (file.state == platform::WholeFile::State::Unreadable) {
-        TitreHisto = nullptr;
-        throw HistoReadError("Impossible de lire le fichier historique " + path + " : " +
-                             file.reason);
-    }
-    const platform::FileFingerprint empreinte = platform::FingerprintOf(file.text);
+    // read, or not to its end, would be replaced by the next save.
     JoursLus lus;
     try {
-        lus = ReadDays(std::move(file.text), path);
-    } catch (const platform::ConversionError&) {
+        lus = ReadDays(reader, path);
+    } catch (...) {
         TitreHisto = nullptr;
         throw;
     }
+    const platform::FileFingerprint empreinte = reader.Fingerprint();
     if (auto futurs = FindJoursFuturs(lus.Jours, *titre, path);
         futurs && JoursFutursSignales.emplace(path, futurs->Premier).second)
         RemarquesHisto.push_back(std::move(futurs->Remarque));
@@ -463,21 +438,23 @@ bool TCorv::SaveHistoFile() {
     Verrous.Take(lock, path);
     if (!lock->MayWrite())
         return false;
-    platform::WholeFile disque = platform::ReadWholeFileAt(lock->Folder(), lock->Name());
-    if (disque.state == platform::WholeFile::State::Unreadable)
+    const platform::FileFingerprint trouve = platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
+    if (trouve.state == platform::FileFingerprint::State::Unreadable)
         return false;
     const bool vu = VueHisto.Chemin == path;
-    if (vu && FingerprintOfRead(disque).Matches(VueHisto.Contenu))
+    if (vu && trouve.Matches(VueHisto.Contenu))
         return WriteHisto(*lock, path, *ici);
-    // Another program saved this history since this one read it (or this one never did):
-    // its days are kept, with this program's changes put in.
     std::vector<HistoJour> ailleurs;
     try {
-        if (disque.state == platform::WholeFile::State::Read)
-            ailleurs = ReadDays(std::move(disque.text), path).Jours;
+        platform::LineReader disque(path, kMaxLength);
+        ailleurs = ReadDays(disque, path).Jours;
     } catch (const platform::ConversionError&) {
         return false; // a file that does not read is not replaced
+    } catch (const HistoReadError&) {
+        return false;
     }
+    // Another program saved this history since this one read it (or this one never did):
+    // its days are kept, with this program's changes put in.
     std::vector<HistoJour> jours =
         MergeDays(vu ? VueHisto.Jours : std::vector<HistoJour>{}, *ici, ailleurs);
     if (!WriteHisto(*lock, path, jours))

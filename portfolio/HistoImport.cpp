@@ -319,6 +319,11 @@ std::optional<RefusImport> LitFichier(platform::LineReader& lecteur, const Model
             staging.Fields(volume).SetAsInteger(lu.Volume);
         staging.Post();
     }
+    // A file read only in part is not imported: the histories take nothing of it.
+    if (lecteur.Failed()) {
+        ++numero;
+        return refuse(RefusImport::Cause::Illisible, lecteur.Failure());
+    }
     chargement.Finish(platform::MemTable::Repeats::Keep);
     return std::nullopt;
 }

@@ -47,5 +47,10 @@ bool ReadQuoteSites(const std::string& path, std::vector<TQuoteSite>& sites) {
     }
     // Blank lines at the end of the file name no site.
     sites.resize(nommes);
+    // A list read only in part would drop the sites after the error.
+    if (lecteur.Failed()) {
+        sites.clear();
+        return false;
+    }
     return true;
 }

@@ -18,9 +18,9 @@ struct TQuoteSite {
     bool Valide = false; // a digit then a name: a site the user may choose
 };
 
-// Reads the quote-site list; false when the file cannot be opened. Every line is a site, its
-// number being the site's index, so a blank or malformed line is kept (named as it reads,
-// serving quotes only, not Valide) rather than shifting the sites after it. At most
-// kQuoteSitesMax sites are read, and blank lines at the end name none. A name is what follows
-// the line's whole first character, however many bytes that takes.
+// Reads the quote-site list; false, and no site, when the file cannot be opened or read to its
+// end. Every line is a site, its number being the site's index, so a blank or malformed line
+// is kept (named as it reads, serving quotes only, not Valide) rather than shifting the sites
+// after it. At most kQuoteSitesMax sites are read, and blank lines at the end name none. A
+// name is what follows the line's whole first character, however many bytes that takes.
 bool ReadQuoteSites(const std::string& path, std::vector<TQuoteSite>& sites);

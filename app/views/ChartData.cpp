@@ -79,6 +79,9 @@ FichierIntraday LitIntraday(const std::string& chemin) {
                  ligne.find_first_not_of(" \t") != std::string::npos)
             ++fichier.LignesIgnorees;
     }
+    // A day read only in part would be drawn as the whole day.
+    if (lecteur.Failed())
+        return FichierIntraday{};
     return fichier;
 }
 

@@ -44,7 +44,8 @@ struct FichierIntraday {
 // of day; the point is then left as it was.
 bool LitPointIntraday(std::string_view ligne, PointIntraday& point);
 
-// Reads the intraday file written by the quote-page library: a date line, then point lines.
+// Reads the intraday file written by the quote-page library: a date line, then point lines. A
+// file that cannot be read to its end reads as none.
 FichierIntraday LitIntraday(const std::string& chemin);
 
 // The intraday chart: the ticks in red, in time order, the last daily close in blue across

@@ -58,5 +58,8 @@ std::optional<std::vector<LigneBourse>> ReadMarketList(const std::string& path) 
         if (auto lue = ParseLigneBourse(ligne))
             lignes.push_back(std::move(*lue));
     }
+    // A list read only in part would pass for the whole market.
+    if (lecteur.Failed())
+        return std::nullopt;
     return lignes;
 }

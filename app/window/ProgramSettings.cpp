@@ -417,8 +417,16 @@ std::string SettingsKeeper::ProblemsText() const {
                         " contient des lignes que Corvane ne peut pas prendre telles quelles ; "
                         "il a démarré avec les valeurs par défaut à la place de celles qu'il "
                         "n'a pas pu lire :";
-    for (const platform::SettingsProblem& probleme : problems_)
-        texte += "\n- ligne " + std::to_string(probleme.line) + " : " + probleme.fault + ".";
+    // A file of anything but settings has a problem on every line: a few say what is wrong,
+    // the count says the rest.
+    constexpr std::size_t kListed = 5;
+    const std::size_t listed = problems_.size() > kListed + 1 ? kListed : problems_.size();
+    for (std::size_t i = 0; i < listed; ++i)
+        texte +=
+            "\n- ligne " + std::to_string(problems_[i].line) + " : " + problems_[i].fault + ".";
+    if (listed < problems_.size())
+        texte += "\n- et " + std::to_string(problems_.size() - listed) +
+                 " autres lignes, mises de côté elles aussi.";
     if (!backup_.empty())
         texte += "\nLe fichier d'origine est conservé dans " + backup_ + ".";
     return texte;

@@ -466,6 +466,38 @@ TEST_F(StartupTest, StartupMessageListsTheLinesInOrderWithFrenchFigures) {
     }
 }
 
+// A settings file saved with CR line ends, or in UTF-16, starts the program with its values;
+// one full of junk starts it with one message that counts the lines set aside.
+TEST_F(StartupTest, SettingsOfAnyLineEndStartAndJunkIsCountedNotListed) {
+    const std::string chemin = platform::SettingsStore::StorePath();
+    std::filesystem::create_directories(std::filesystem::path(chemin).parent_path());
+    const std::string cle =
+        "[SoftWare\\Corvane]\rINSTALL=string:" + dataDir_ + "\rRSI=integer:12\r";
+    std::string large = "\xFF\xFE";
+    for (const char c : cle)
+        large += std::string{c, '\0'};
+    for (const std::string& fichier : {cle, large}) {
+        std::ofstream(chemin, std::ios::binary) << fichier;
+        auto form = Start();
+        EXPECT_EQ(form->findChild<QSlider*>("Track3")->value(), 12);
+        EXPECT_TRUE(prompts.messages.empty());
+    }
+    std::string junk = cle;
+    for (int i = 0; i < 494; ++i)
+        junk += "\x01\x7F\x02=\n";
+    std::ofstream(chemin, std::ios::binary) << junk;
+    {
+        auto form = Start();
+        EXPECT_EQ(form->findChild<QSlider*>("Track3")->value(), 12);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        const QString texte = prompts.messages[0].text;
+        EXPECT_LT(texte.count(u'\n'), 10) << texte.toStdString();
+        EXPECT_TRUE(texte.contains("489 autres lignes")) << texte.toStdString();
+    }
+    std::ifstream copie(chemin + ".bak", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copie), {}), junk);
+}
+
 TEST_F(StartupTest, ColumnSettingOfAnotherLengthGivesTheIdsItHolds) {
     const auto headers = [](const TMainForm& form) {
         const auto* liste = form.findChild<QTreeWidget*>("ListRepart");

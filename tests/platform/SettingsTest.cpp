@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace platform;
 namespace fs = std::filesystem;
 
@@ -89,6 +91,8 @@ TEST_F(Settings, TypedValuesRoundTripAndAreWrittenOnlyAtClose) {
         store.WriteString("TRICKY", tricky);
         store.WriteString("EMPTY", "");
         store.WriteString("odd=name\\x", "v");
+        // Bytes that are no UTF-8, beside UTF-8 on the same line, come back as they were.
+        store.WriteString("caf\xE9", "caf\xE9 \xE2\x82\xAC");
         store.WriteInteger("MOYENNE1", 10);
         store.WriteInteger("MIN", std::numeric_limits<std::int32_t>::min());
         store.WriteInteger("MAX", std::numeric_limits<std::int32_t>::max());
@@ -111,6 +115,7 @@ TEST_F(Settings, TypedValuesRoundTripAndAreWrittenOnlyAtClose) {
     EXPECT_TRUE(store.ValueExists("EMPTY"));
     EXPECT_EQ(store.ReadString("EMPTY"), "");
     EXPECT_EQ(store.ReadString("odd=name\\x"), "v");
+    EXPECT_EQ(store.ReadString("caf\xE9"), "caf\xE9 \xE2\x82\xAC");
     EXPECT_EQ(store.ReadInteger("MOYENNE1"), 10);
     EXPECT_EQ(store.ReadInteger("MIN"), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(store.ReadInteger("MAX"), std::numeric_limits<std::int32_t>::max());
@@ -187,16 +192,87 @@ TEST_F(Settings, ASectionWithAnEmptyNameIsKeptLikeAnyOther) {
               std::string::npos);
 }
 
-TEST_F(Settings, AnotherSectionsLineEndingInACarriageReturnKeepsIt) {
-    // "x\r\r\n" is the line "x\r": written back with a bare LF it would read as "x".
+TEST_F(Settings, AnotherSectionsLinesEndedByCarriageReturnsReadBackTheSame) {
+    // A CR alone ends a line, as a CR LF does: "x\r\r\n" is the line "x" and an empty one.
     PutFile("[Other]\nx\r\r\ny\r\n[SoftWare\\Corvane]\nA=integer:1\n");
     for (int fois = 0; fois < 2; ++fois) {
         SettingsStore store;
         ASSERT_TRUE(store.OpenKey(kKey));
+        EXPECT_TRUE(store.Problems().empty());
         store.WriteInteger("A", 2 + fois);
         ASSERT_TRUE(store.CloseKey());
-        EXPECT_NE(Content().find("[Other]\nx\r\r\ny\n[SoftWare"), std::string::npos);
+        EXPECT_NE(Content().find("[Other]\nx\n\ny\n[SoftWare"), std::string::npos);
     }
+}
+
+// However an editor ended its lines, or whatever encoding it saved the file in, the key and
+// its values are there.
+TEST_F(Settings, EveryLineEndAndEncodingReadsTheKey) {
+    const std::string lines[] = {"# settings", "[SoftWare\\Corvane]",
+                                 "INSTALL=string:/donn\xC3\xA9"
+                                 "es",
+                                 "RSI=integer:12"};
+    const auto join = [&](const std::string& end) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + end;
+        return text;
+    };
+    // "é" is two bytes of UTF-8, one character of UTF-16.
+    const auto utf16 = [](const std::string& text, bool big) {
+        std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char16_t unit = static_cast<unsigned char>(text[i]);
+            if (text.compare(i, 2, "\xC3\xA9") == 0) {
+                unit = 0xE9;
+                ++i;
+            }
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += big ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    for (const std::string& file :
+         {join("\r"), join("\r\n"), utf16(join("\r\n"), false), utf16(join("\n"), true)}) {
+        SCOPED_TRACE(file.substr(0, 30));
+        PutFile(file);
+        SettingsStore store;
+        ASSERT_TRUE(store.OpenKey(kKey));
+        EXPECT_TRUE(store.Problems().empty());
+        EXPECT_EQ(store.ReadString("INSTALL"), "/données");
+        EXPECT_EQ(store.ReadInteger("RSI"), 12);
+        // Written back in UTF-8, every value kept.
+        store.WriteInteger("MAJ", 1);
+        ASSERT_TRUE(store.CloseKey());
+        ASSERT_TRUE(store.OpenKey(kKey));
+        EXPECT_EQ(store.ReadString("INSTALL"), "/données");
+        EXPECT_EQ(store.ReadInteger("RSI"), 12);
+        EXPECT_NE(Content().find("[SoftWare\\Corvane]\n"), std::string::npos);
+        store.CloseKey();
+    }
+}
+
+// A line too long to keep is a problem of its line, wherever it stands: the write leaves it
+// out only after a copy of the file is kept.
+TEST_F(Settings, ALineTooLongIsSetAsideAndKeptInTheCopy) {
+    const std::string head = "[Other]\nX=integer:1\n";
+    PutFile(head);
+    ASSERT_EQ(::truncate(File().c_str(), off_t{1} << 21), 0); // 2 MiB of NULs
+    std::ofstream(File(), std::ios::binary | std::ios::app)
+        << "\n[SoftWare\\Corvane]\nRSI=integer:12\n";
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.OpenKey(kKey));
+        EXPECT_EQ(store.ReadInteger("RSI"), 12);
+        ASSERT_EQ(store.Problems().size(), 1u);
+        EXPECT_EQ(store.Problems()[0].line, 3);
+        EXPECT_TRUE(store.CloseKey());
+        EXPECT_EQ(store.Backup(), File() + ".bak");
+    }
+    EXPECT_EQ(fs::file_size(File() + ".bak"), (std::uintmax_t{1} << 21) + 35);
+    EXPECT_EQ(Content().find('\0'), std::string::npos);
+    EXPECT_NE(Content().find(head), std::string::npos);
 }
 
 TEST_F(Settings, UnchangedKeyIsNotRewritten) {

@@ -25,6 +25,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
@@ -80,6 +81,98 @@ TEST_F(TextFiles, LfCrlfAndLastLineWithoutEnd) {
     std::string line = "x";
     EXPECT_EQ(reader.Read(line), LineReader::Status::End);
     EXPECT_EQ(line, "");
+}
+
+// Every editor's line end reads the same, a CR alone too; a CR LF cut by the reader's block
+// is still one end.
+TEST_F(TextFiles, EveryLineEndEndsALine) {
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"01/01/1970\r02/01/2024;1;2;3;4;\r03/01/2024;5;6;7;8;\r",
+         {"01/01/1970", "02/01/2024;1;2;3;4;", "03/01/2024;5;6;7;8;"}},
+        {"a\r\rb\r\n\r\nc\n\rd", {"a", "", "b", "", "c", "", "d"}},
+        {"x\r\r\n", {"x", ""}},
+        {std::string(65535, 'a') + "\r\nb", {std::string(65535, 'a'), "b"}},
+        {std::string(65535, 'a') + "\r\rb", {std::string(65535, 'a'), "", "b"}},
+    };
+    for (const auto& c : cases) {
+        LineReader reader(Put("cr.txt", c.bytes), 70000);
+        EXPECT_EQ(ReadAll(reader), c.lines) << c.bytes.substr(0, 40);
+    }
+}
+
+// A file an editor saved in UTF-16 or UTF-32, with or without its byte order mark, holds the
+// same lines: none reads as nothing or as one line of NULs.
+TEST_F(TextFiles, Utf16AndUtf32FilesAreDecoded) {
+    // "é" is U+00E9, "€" U+20AC, "😀" U+1F600 (a surrogate pair in UTF-16).
+    const std::u32string text = U"[SoftWare\\Corvane]\r\nA=caf\u00E9 \u20AC\r\U0001F600\n";
+    const std::vector<std::string> lines = {"[SoftWare\\Corvane]", "A=café €", "😀"};
+    const auto encode = [&](std::size_t unit, bool big, bool mark) {
+        std::u32string units = mark ? U"\uFEFF" + text : text;
+        std::string bytes;
+        const auto put = [&](char32_t value) {
+            for (std::size_t k = 0; k < unit; ++k) {
+                const std::size_t shift = 8 * (big ? unit - 1 - k : k);
+                bytes += static_cast<char>((value >> shift) & 0xFF);
+            }
+        };
+        for (const char32_t cp : units) {
+            if (unit == 2 && cp > 0xFFFF) {
+                put(0xD800 + ((cp - 0x10000) >> 10));
+                put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                put(cp);
+            }
+        }
+        return bytes;
+    };
+    for (const std::size_t unit : {2, 4})
+        for (const bool big : {false, true})
+            for (const bool mark : {false, true}) {
+                SCOPED_TRACE(std::to_string(unit) + (big ? " BE" : " LE") + (mark ? " BOM" : ""));
+                const std::string bytes = encode(unit, big, mark);
+                LineReader reader(Put("wide.txt", bytes));
+                EXPECT_EQ(ReadAll(reader), lines);
+                EXPECT_FALSE(reader.Failed());
+                EXPECT_TRUE(reader.Fingerprint().Matches(FingerprintOf(bytes)));
+            }
+    // A character cut by the reader's block, a lone surrogate and a last byte alone.
+    std::string cut = "\xFF\xFE";
+    for (int i = 0; i < 32766; ++i)
+        cut += std::string("a\0", 2);
+    cut += std::string("\x3D\xD8\x00\xDE", 4); // U+1F600, its two halves in two blocks
+    cut += std::string("\n\0\x00\xD8x\0\n\0y", 9);
+    LineReader reader(Put("cut.txt", cut), 70000);
+    const std::vector<std::string> read = ReadAll(reader);
+    EXPECT_EQ(read.size(), 3u);
+    EXPECT_TRUE(read.at(0) == std::string(32766, 'a') + "😀");
+    EXPECT_EQ(std::vector<std::string>(read.begin() + 1, read.end()),
+              (std::vector<std::string>{"\xEF\xBF\xBDx", "\xEF\xBF\xBD"}));
+}
+
+// However long a line, the reader keeps no more of it than its limit.
+TEST_F(TextFiles, AGiantLineCostsNoMemory) {
+    const std::string path = Put("giant.txt", "head\n");
+    // Sparse, 256 MiB of NULs: four times the memory the reader may take, read quickly.
+    ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 28), 0);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    LineReader reader(path, 1 << 20);
+    EXPECT_EQ(ReadAll(reader), (std::vector<std::string>{"head", kTooLong}));
+    EXPECT_FALSE(reader.Failed());
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024); // kilobytes
+    EXPECT_EQ(FingerprintOfFile(path).size, std::uint64_t{1} << 28);
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
+}
+
+TEST(Visible, ControlCharactersShowInAMessage) {
+    EXPECT_EQ(Visible(std::string("120\0,5\t\r\x7F é", 12)), "120∅,5^I⏎^? é");
+    EXPECT_EQ(Visible("plain"), "plain");
 }
 
 // A reader's fingerprint is taken from the blocks it reads, a writer's from its whole text: the
@@ -218,7 +311,7 @@ TEST_F(TextFiles, OverLongLinesAreSkippedWhole) {
     LineReader reader(Put("long.txt", ten + "\n" + ten + "A\n" + ten + "\r\n" + ten + "A\r\n" +
                                           std::string(5000, 'x') + "\nend"),
                       10);
-    // The CR of the third line does not count.
+    // The CR of the third line is its end, not one of its characters.
     EXPECT_EQ(ReadAll(reader),
               (std::vector<std::string>{ten, kTooLong, ten, kTooLong, kTooLong, "end"}));
 }

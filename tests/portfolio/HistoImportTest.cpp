@@ -105,6 +105,25 @@ TEST_F(HistoImportTest, DaysInAnyOrderAreMergedIntoTheStoredHistoryByDate) {
     EXPECT_NE(ReadHisto("12000").find("03/01/2026;1200;1300;1100;7;\n"), std::string::npos);
 }
 
+// A file an editor saved with CR line ends, or in UTF-16, imports every day it holds.
+TEST_F(HistoImportTest, EveryLineEndAndEncodingImportsEveryDay) {
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string days = "07/01/2026;12;\r05/01/2026;11.00;\r";
+    for (const std::string& text : {days, utf16(days)}) {
+        WriteHisto("12000", "");
+        const ResultatImport r = Import(alpha, kDateCours, WriteFile("in.txt", text));
+        EXPECT_FALSE(r.Refus.has_value());
+        EXPECT_EQ(r.Fusionnees, 2);
+        EXPECT_EQ(ReadHisto("12000"),
+                  "01/01/1970\n05/01/2026;1100;0;0;0;\n07/01/2026;1200;0;0;0;\n");
+    }
+}
+
 TEST_F(HistoImportTest, ADayGivenTwiceTakesItsLastLineAndCodesAreGroupedWhereverTheyStand) {
     WriteHisto("12000", "");
     const std::string file = WriteFile("dup.txt", "12000;05/01/2026;10;\n"

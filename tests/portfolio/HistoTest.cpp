@@ -29,6 +29,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -385,10 +386,10 @@ TEST_F(HistoTest, EmptyAndMissingFiles) {
     ASSERT_TRUE(corv.LoadHistoFile(&titre));
     EXPECT_TRUE(Table().IsEmpty());
     EXPECT_EQ(corv.DateHisto, platform::EncodeDate(1970, 1, 1));
-    // A file without header loses its first row.
+    // A file without header keeps its first row: a first line that is a day is one.
     WriteFile(titre, "02/01/2024;100;100;100;1;\n03/01/2024;200;200;200;1;\n");
     ASSERT_TRUE(corv.LoadHistoFile(&titre));
-    EXPECT_EQ(Table().RecordCount(), 1);
+    EXPECT_EQ(Table().RecordCount(), 2);
     // No file: false, empty table, and the security still counts as loaded.
     ASSERT_FALSE(corv.LoadHistoFile(&autre));
     EXPECT_TRUE(Table().IsEmpty());
@@ -406,6 +407,59 @@ TEST_F(HistoTest, EmptyAndMissingFiles) {
     corv.TitreHisto = &titre;
     EXPECT_TRUE(corv.SaveHistoFile());
     EXPECT_EQ(ReadFile(titre), "01/01/1970\n");
+}
+
+// Whatever its line ends, its encoding or its header, a file loads every day it holds, and
+// the next save, a new day added, writes them all back.
+TEST_F(HistoTest, EveryDayOfTheFileSurvivesTheNextSave) {
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string days = "02/01/2024;100;110;90;5;";
+    const std::string more = "03/01/2024;200;210;190;6;";
+    const std::string written =
+        "01/01/1970\n" + days + "\n" + more + "\n04/01/2024;300;300;300;7;\n";
+    const std::string files[] = {
+        "01/01/1970\r" + days + "\r" + more + "\r",
+        "01/01/1970\r\n" + days + "\r\n" + more + "\r\n",
+        days + "\n" + more + "\n",
+        days + "\r" + more,
+        utf16("01/01/1970\r\n" + days + "\r\n" + more + "\r\n"),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        WriteFile(titre, file);
+        ASSERT_TRUE(corv.LoadHistoFile(&titre));
+        EXPECT_EQ(Table().RecordCount(), 2);
+        EXPECT_EQ(corv.DateHisto, platform::EncodeDate(2024, 1, 3));
+        InfosCours jour{};
+        jour.Date = platform::EncodeDate(2024, 1, 4);
+        jour.Cours = jour.Haut = jour.Bas = 300;
+        jour.Volume = 7;
+        corv.AddHistoPoint(jour);
+        ASSERT_TRUE(corv.SaveHistoFile());
+        EXPECT_EQ(ReadFile(titre), written);
+    }
+    // A first line that begins as a day and does not read is no header: the load fails.
+    WriteFile(titre, "02/01/2024;100;abc;90;5;\n" + more + "\n");
+    EXPECT_THROW(corv.LoadHistoFile(&titre), platform::ConversionError);
+    EXPECT_EQ(corv.TitreHisto, nullptr);
+}
+
+// A giant file is refused at its over-long line, without taking its size in memory.
+TEST_F(HistoTest, AGiantLineIsRefusedWithoutTakingItsSizeInMemory) {
+    WriteFile(titre, "01/01/1970\n");
+    ASSERT_EQ(::truncate(FileOf(titre).c_str(), off_t{1} << 28), 0); // sparse: 256 MiB of NULs
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(corv.LoadHistoFile(&titre), platform::ConversionError);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024); // kilobytes
+    EXPECT_EQ(fs::file_size(FileOf(titre)), std::uintmax_t{1} << 28);
 }
 
 TEST_F(HistoTest, ABadLineFailsTheLoadAndCannotCostTheGoodFile) {

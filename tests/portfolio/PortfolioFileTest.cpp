@@ -363,6 +363,9 @@ TEST_F(PortfolioFile, NumbersAreReadWholeOrRefused) {
     const std::vector<std::pair<std::string, std::string>> refuses = {
         {head + o + "10|12abc|5|6|*\n",
          "Ligne 2 du portefeuille : '12abc' n'est pas un prix correct"},
+        // A NUL in a field shows in the message, which must not stop there.
+        {head + o + "10|120\0,5|5|6|*\n"s,
+         "Ligne 2 du portefeuille : '120∅,5' n'est pas un prix correct"},
         {head + "G|0x10|5.000000|*\n", "Ligne 2 du portefeuille : '0x10' n'est pas une valeur "
                                        "numérique correcte"},
         {head + o + "2147483648|100|5|6|*\n",
@@ -544,17 +547,6 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
              EXPECT_EQ(d.Titres[0]->Operes.size(), 2u);
          },
          {"Ligne 4 : titre « é » décrit deux fois (lignes 2 et 4)"}},
-        {"carriage return in a code, told once",
-         head + "C|1\r" + c + "O|1\r" + o + "O|1\r" + o,
-         [](const TCorv& d) {
-             ASSERT_EQ(d.Titres.size(), 1u);
-             EXPECT_EQ(d.Titres[0]->Code, "1\r");
-             EXPECT_EQ(d.Titres[0]->Operes.size(), 2u);
-         },
-         {"Ligne 2 : le code « 1⏎ » contient un caractère que le fichier du portefeuille ne peut "
-          "pas garder (« | », retour à la ligne ou caractère nul) ; il est gardé tel quel, à "
-          "corriger avant d'enregistrer."},
-         false},
         {"NUL in a label and in a comment",
          head + "C|1|a\0b"s + c.substr(2) + "M|01/01/2020|F|C|1|x\0y|*\n"s,
          [](const TCorv& d) {
@@ -588,6 +580,16 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
         ASSERT_EQ(relu.LoadFile(doc.Fichier, &encore), 1);
         cvtest::ExpectSameStored(doc, relu);
         EXPECT_TRUE(encore.empty());
+    }
+    // A CR alone ends a line, as in every text file of the program: a code holding one is cut
+    // there, and the rest of its line is refused, naming it, rather than read as another line.
+    WriteAll(dir.File("cr.cvx"), head + "C|1\r" + c + "O|1\r" + o);
+    TCorv doc("");
+    try {
+        doc.LoadFile(dir.File("cr.cvx"));
+        ADD_FAILURE() << "accepted";
+    } catch (const platform::ConversionError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Ligne 2 du portefeuille : ", 0), 0u) << e.what();
     }
 }
 

@@ -43,6 +43,19 @@ TEST_F(QuoteSitesTest, EveryLineKeepsItsNumberButOnlyADigitThenANameCanBeChosen)
                                  {"Z", 9, true}}));
 }
 
+// A list an editor saved with CR line ends, or in UTF-16, keeps every site in its place.
+TEST_F(QuoteSitesTest, EveryLineEndAndEncodingKeepsTheSites) {
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const std::vector<Site> sites = {{"Boursorama", 2, true}, {"", 0, false}, {"Site A", 0, true}};
+    EXPECT_EQ(Read("2Boursorama\r\r0Site A\r"), sites);
+    EXPECT_EQ(Read(utf16("2Boursorama\r\n\r\n0Site A\r\n")), sites);
+}
+
 TEST_F(QuoteSitesTest, TheListEndsAtItsLastNamedLineAndAtTwentyThreeSites) {
     EXPECT_EQ(Read("0A\n\n \n\n"), (std::vector<Site>{{"A", 0, true}}));
     EXPECT_EQ(Read("\n0A\n\n"), (std::vector<Site>{{"", 0, false}, {"A", 0, true}}));

@@ -196,6 +196,26 @@ TEST_F(MarketPickerTest, AListReadsInItsOrderAndAMissingOneIsNone) {
     EXPECT_EQ(codes, QStringList({"120", "13000", "12062", "12063", "7"}));
 }
 
+// A list an editor saved with CR line ends, or in UTF-16, lists every security it holds.
+TEST_F(MarketPickerTest, EveryLineEndAndEncodingListsEverySecurity) {
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string liste = "120;Air;Chimie;\r13000;Banque;Fin;\r7;Fin;X;";
+    for (const std::string& text : {liste, utf16(liste)}) {
+        Market("m.bdx", text);
+        const auto lignes = ReadMarketList(dataDir_ + "/Bourses/m.bdx");
+        ASSERT_TRUE(lignes.has_value());
+        QStringList codes;
+        for (const LigneBourse& l : *lignes)
+            codes << l.Code;
+        EXPECT_EQ(codes, QStringList({"120", "13000", "7"}));
+    }
+}
+
 TEST_F(MarketPickerTest, ManySectorsAreListedOnceEachInOrder) {
     // Every line its own sector, written in reverse order, and each sector twice: the sector
     // list is built once, not looked up line after line.

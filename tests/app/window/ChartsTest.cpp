@@ -76,6 +76,24 @@ TEST_F(IntradayTest, ReadsTicksAndSkipsLinesThatHoldNoTick) {
         << "a date line without a line end keeps its last character";
 }
 
+// A day an editor saved with CR line ends, or in UTF-16, keeps its date and every tick.
+TEST_F(IntradayTest, EveryLineEndAndEncodingReadsTheTicks) {
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string day = "05/12/01\r1000 930\r1050 1730\r";
+    for (const std::string& text : {day, utf16(day)}) {
+        const FichierIntraday f = LitIntraday(WriteFile("d.itd", text));
+        EXPECT_EQ(f.Entete, "05/12/01");
+        ASSERT_EQ(f.Points.size(), 2u);
+        EXPECT_EQ(f.Points[1].Libelle, "17:30");
+        EXPECT_EQ(f.LignesIgnorees, 0);
+    }
+}
+
 TEST_F(IntradayTest, ChartOfTicksWithTheLastClose) {
     FichierIntraday f = LitIntraday(WriteFile("a.itd", "05/12/01\n1000 930\n1050 1730\n"));
     GraphiqueIntraday g = CalculeIntraday(f, 980);
