@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -449,4 +453,157 @@ TEST(Document, PreviewsLeaveTheSecurityAsItWas) {
     EXPECT_EQ(t->Infos.Cours, 1500);
     EXPECT_EQ(t->Bilan, avant);
     EXPECT_FALSE(doc.Modifie);
+}
+
+namespace {
+
+// The portfolio's totals replayed from nothing, security by security, as a reference for the
+// totals the gate keeps from one change to the next.
+TotauxExacts TotauxRejoues(const TCorv& doc) {
+    TotauxExacts totaux;
+    for (const auto& titre : doc.Titres) {
+        BilanTitre b;
+        const std::uint32_t horsLimite = doc.SommesHorsLimite(*titre, &b);
+        const std::int32_t sommes[TotauxExacts::kNombre] = {
+            b.NbInPort,     b.ARealBrut,   b.ARealNet,      b.VRealBrut,    b.VRealNet,
+            b.AchRMBrut,    b.VenRMBrut,   b.AchRMNet,      b.VenRMNet,     b.CoutBrut,
+            b.CoutNet,      b.ValorBrut,   b.ValorNet,      b.ValorBrutAct, b.ValorNetAct,
+            b.RealNetRM,    b.RealNetTOT,  b.TotFrais,      b.PlValBrut,    b.PlValNet,
+            b.PlValLatBrut, b.PlValLatNet, b.PlValLatNetSRD};
+        for (std::size_t i = 0; i < TotauxExacts::kNombre; ++i) {
+            totaux.Sommes[i] += sommes[i];
+            totaux.TitresHorsLimite[i] += (horsLimite >> i) & 1u;
+        }
+    }
+    for (const auto& mvt : doc.Mouvements)
+        totaux.Solde += EffetSurCash(*mvt);
+    return totaux;
+}
+
+// Random changes through the document's operations, a third of them near or past the 32-bit
+// cents, on a document whose first securities a file left beyond them.
+class Hasard {
+public:
+    explicit Hasard(unsigned graine) : gen_(graine) {}
+    int Entre(int bas, int haut) { return std::uniform_int_distribution<int>(bas, haut)(gen_); }
+    bool Parfois(int sur) { return Entre(1, sur) == 1; }
+    std::int32_t Quantite() { return Parfois(3) ? Entre(100000, 2000000) : Entre(1, 500); }
+    std::int32_t Cours() { return Parfois(3) ? Entre(1000, 3000000) : Entre(1, 20000); }
+    double Date() { return platform::EncodeDate(2024, 1, 2) + Entre(0, 200); }
+    Operes Opere(TCorv& doc, bool srd) {
+        Operes op;
+        op.Date = Date();
+        op.Sens = Parfois(3) ? 'V' : 'A';
+        op.Quantite = Quantite();
+        op.Cours = Cours();
+        op.SRD = srd && Parfois(2);
+        CalculFrais calcul{.SRD = op.SRD, .Quantite = op.Quantite, .Cours = op.Cours};
+        op.Frais = doc.ComputeFrais(calcul);
+        op.Frais1 = calcul.Frais1;
+        op.Frais2 = calcul.Frais2;
+        op.FraisSRD = calcul.FraisSRD;
+        return op;
+    }
+    Mvt Mouvement() {
+        return {false, Date(), Parfois(2) ? 'C' : 'D',
+                Parfois(3) ? Entre(100000000, 2000000000) : Entre(1, 1000000), "hasard"};
+    }
+    template <typename T> T* Un(const std::vector<std::unique_ptr<T>>& liste) {
+        return liste.empty()
+                   ? nullptr
+                   : liste[static_cast<std::size_t>(Entre(0, static_cast<int>(liste.size()) - 1))]
+                         .get();
+    }
+
+private:
+    std::mt19937 gen_;
+};
+
+void ExpectTotauxEgaux(const TotauxExacts& tenus, const TotauxExacts& rejoues) {
+    EXPECT_EQ(tenus.Sommes, rejoues.Sommes);
+    EXPECT_EQ(tenus.TitresHorsLimite, rejoues.TitresHorsLimite);
+    EXPECT_EQ(tenus.Solde, rejoues.Solde);
+}
+
+} // namespace
+
+// The gate judges a change against the portfolio's totals kept from the changes before it: after
+// every operation, accepted or refused, they are the totals a replay of every security gives.
+TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
+    platform::Clock::SetFixed(platform::EncodeDate(2024, 6, 14) + 0.5);
+    for (const unsigned graine : {1u, 20240614u, 777u}) {
+        SCOPED_TRACE(graine);
+        Hasard hasard(graine);
+        TCorv doc("");
+        doc.DateLiqP = platform::EncodeDate(2024, 5, 28);
+        doc.DateLiqC = platform::EncodeDate(2024, 6, 25);
+        build::AddBracket(doc.TranchesFrais1, 0, 0.0065f, 500, 0.196f);
+        build::AddBracket(doc.TranchesSRD, 0, 0.0025f);
+        for (int i = 0; i < 40; ++i) {
+            Valeurs* titre =
+                build::AddSecurity(doc, std::to_string(1000 + i), "T" + std::to_string(i),
+                                   {.cours = hasard.Cours(), .srd = i % 2 == 0});
+            // As a file can hold them: beyond the cents for the first ones.
+            const int operes = hasard.Entre(0, 6);
+            for (int k = 0; k < operes; ++k) {
+                const Operes op = hasard.Opere(doc, titre->SRD);
+                build::AddTrade(titre, op.Date, op.Sens, op.Quantite,
+                                i < 3 ? 2000000000 : hasard.Entre(1, 20000), op.Frais1,
+                                {.srd = op.SRD, .pointe = hasard.Parfois(2)});
+            }
+        }
+        build::Recompute(doc);
+        ExpectTotauxEgaux(doc.Totaux(), TotauxRejoues(doc));
+
+        int acceptees = 0;
+        for (int pas = 0; pas < 600; ++pas) {
+            Valeurs* titre = hasard.Un(doc.Titres);
+            Refus refus;
+            const int choix = hasard.Entre(0, 11);
+            if (choix <= 2) {
+                InfosCours infos = titre->Infos;
+                infos.Cours = hasard.Cours();
+                refus = doc.ApplyCours(titre, infos).refus;
+            } else if (choix <= 4) {
+                refus = doc.AddOpere(titre, hasard.Opere(doc, titre->SRD));
+            } else if (choix == 5) {
+                if (Operes* op = hasard.Un(titre->Operes))
+                    refus = doc.ReplaceOpere(titre, op, hasard.Opere(doc, titre->SRD));
+            } else if (choix == 6) {
+                if (Operes* op = hasard.Un(titre->Operes))
+                    refus = hasard.Parfois(2) ? doc.DeleteOpere(titre, op)
+                                              : (doc.PointeOpere(op, true), doc.Purge());
+            } else if (choix == 7) {
+                refus = doc.AddMvt(hasard.Mouvement());
+            } else if (choix == 8) {
+                if (Mvt* mvt = hasard.Un(doc.Mouvements))
+                    refus = hasard.Parfois(2) ? doc.DeleteMvt(mvt)
+                                              : doc.ReplaceMvt(mvt, hasard.Mouvement());
+            } else if (choix == 9) {
+                FicheTitre fiche = FicheTitre::De(*titre);
+                fiche.Cours = hasard.Cours();
+                fiche.SRD = hasard.Parfois(2);
+                refus = doc.ReplaceTitre(titre, fiche, titre->Infos.Cours);
+            } else if (choix == 10) {
+                refus = doc.DiviseTitre(titre, hasard.Entre(2, 10), hasard.Date());
+            } else if (doc.SuppressionRefusee(titre)) {
+                FicheTitre fiche;
+                fiche.Code = "N" + std::to_string(pas);
+                fiche.Libelle = "Nouveau " + std::to_string(pas);
+                fiche.Cours = hasard.Cours();
+                refus = doc.AddTitre(fiche);
+            } else {
+                doc.DeleteTitre(titre);
+            }
+            acceptees += refus ? 0 : 1;
+            SCOPED_TRACE(pas);
+            ExpectTotauxEgaux(doc.Totaux(), TotauxRejoues(doc));
+            if (HasFailure())
+                break;
+        }
+        // Both kinds of outcome were met: the limits refused some changes and not all.
+        EXPECT_GT(acceptees, 100);
+        EXPECT_LT(acceptees, 590);
+    }
+    platform::Clock::Reset();
 }
