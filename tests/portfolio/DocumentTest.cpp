@@ -487,15 +487,15 @@ public:
     explicit Hasard(unsigned graine) : gen_(graine) {}
     int Entre(int bas, int haut) { return std::uniform_int_distribution<int>(bas, haut)(gen_); }
     bool Parfois(int sur) { return Entre(1, sur) == 1; }
-    std::int32_t Quantite() { return Parfois(3) ? Entre(100000, 2000000) : Entre(1, 500); }
-    std::int32_t Cours() { return Parfois(3) ? Entre(1000, 3000000) : Entre(1, 20000); }
+    std::int32_t Cours() { return Parfois(4) ? Entre(100000, 100000000) : Entre(100, 20000); }
     double Date() { return platform::EncodeDate(2024, 1, 2) + Entre(0, 200); }
     Operes Opere(TCorv& doc, bool srd) {
         Operes op;
         op.Date = Date();
         op.Sens = Parfois(3) ? 'V' : 'A';
-        op.Quantite = Quantite();
-        op.Cours = Cours();
+        op.Quantite = Entre(1, 1000);
+        // A quarter of the trades of an amount up to the cents' limit.
+        op.Cours = Parfois(4) ? Entre(1000000, 2100000000) / op.Quantite : Entre(100, 20000);
         op.SRD = srd && Parfois(2);
         CalculFrais calcul{.SRD = op.SRD, .Quantite = op.Quantite, .Cours = op.Cours};
         op.Frais = doc.ComputeFrais(calcul);
@@ -531,7 +531,9 @@ void ExpectTotauxEgaux(const TotauxExacts& tenus, const TotauxExacts& rejoues) {
 // every operation, accepted or refused, they are the totals a replay of every security gives.
 TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
     platform::Clock::SetFixed(platform::EncodeDate(2024, 6, 14) + 0.5);
-    for (const unsigned graine : {1u, 20240614u, 777u}) {
+    // A seed, and how many of the first securities a file left beyond the cents.
+    const std::pair<unsigned, int> cas[] = {{1u, 0}, {20240614u, 3}, {777u, 1}};
+    for (const auto& [graine, horsLimite] : cas) {
         SCOPED_TRACE(graine);
         Hasard hasard(graine);
         TCorv doc("");
@@ -543,12 +545,12 @@ TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
             Valeurs* titre =
                 build::AddSecurity(doc, std::to_string(1000 + i), "T" + std::to_string(i),
                                    {.cours = hasard.Cours(), .srd = i % 2 == 0});
-            // As a file can hold them: beyond the cents for the first ones.
+            // As a file can hold them, beyond the cents for the first ones.
             const int operes = hasard.Entre(0, 6);
             for (int k = 0; k < operes; ++k) {
                 const Operes op = hasard.Opere(doc, titre->SRD);
                 build::AddTrade(titre, op.Date, op.Sens, op.Quantite,
-                                i < 3 ? 2000000000 : hasard.Entre(1, 20000), op.Frais1,
+                                i < horsLimite ? 2000000000 : hasard.Entre(1, 20000), op.Frais1,
                                 {.srd = op.SRD, .pointe = hasard.Parfois(2)});
             }
         }
@@ -559,7 +561,7 @@ TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
         for (int pas = 0; pas < 600; ++pas) {
             Valeurs* titre = hasard.Un(doc.Titres);
             Refus refus;
-            const int choix = hasard.Entre(0, 11);
+            const int choix = hasard.Entre(0, 12);
             if (choix <= 2) {
                 InfosCours infos = titre->Infos;
                 infos.Cours = hasard.Cours();
@@ -586,6 +588,12 @@ TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
                 refus = doc.ReplaceTitre(titre, fiche, titre->Infos.Cours);
             } else if (choix == 10) {
                 refus = doc.DiviseTitre(titre, hasard.Entre(2, 10), hasard.Date());
+            } else if (choix == 11) {
+                // Other fees value every position otherwise.
+                ListeTranches frais1;
+                build::AddBracket(frais1, 0, 0.001f * static_cast<float>(hasard.Entre(1, 9)), 500,
+                                  0.196f);
+                doc.ReplaceFrais({}, std::move(frais1), {}, true);
             } else if (doc.SuppressionRefusee(titre)) {
                 FicheTitre fiche;
                 fiche.Code = "N" + std::to_string(pas);
