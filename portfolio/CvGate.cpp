@@ -109,8 +109,8 @@ Somme Premiere(MasqueSommes bits) {
     return static_cast<Somme>(i);
 }
 
-// Adds (sens 1) or takes away (sens -1) a security's contribution from the totals.
-// (A template: the contribution's type is the document's own.)
+// Adds (sens 1) or takes away (sens -1) a security's contribution from the totals. A template
+// because the contribution's type is private to the document.
 template <typename Apport> void Compte(TotauxExacts& totaux, const Apport& apport, int sens) {
     for (std::size_t i = 0; i < TotauxExacts::kNombre; ++i) {
         totaux.Sommes[i] += sens * std::int64_t{apport.Sommes[i]};
