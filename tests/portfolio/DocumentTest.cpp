@@ -615,3 +615,59 @@ TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
     }
     platform::Clock::Reset();
 }
+
+// Tests and the file reader change the records directly, behind the operations' back: a security
+// changed so and then judged, or the securities' list changed so and then added up, is counted
+// as it stands, not as the gate last saw it.
+TEST(Document, SecuritiesChangedDirectlyAreJudgedAsTheyStand) {
+    const auto titre = [](const std::string& code, std::int32_t quantite, std::int32_t cours) {
+        auto t = std::make_unique<Valeurs>();
+        t->Code = t->Libelle = code;
+        t->Infos.Cours = cours;
+        build::AddTrade(*t, 45000, 'A', quantite, cours);
+        return t;
+    };
+    struct Cas {
+        const char* nom;
+        std::function<void(TCorv&)> change;
+        bool refuse;
+    };
+    // A is worth 1 000 000,00 €, B 1 000 000,00 €; the gross valuation holds 21 474 836,47 €.
+    // A's quote then goes to 20,00 €: A alone is worth 20 000 000,00 €.
+    const std::vector<Cas> cas = {
+        {"A's price lowered to 0,01 €", [](TCorv& d) { d.FindTitre("A")->Infos.Cours = 1; }, false},
+        {"B's price raised to 2 000,00 €, then recomputed",
+         [](TCorv& d) {
+             d.FindTitre("B")->Infos.Cours = 200000;
+             build::Recompute(d);
+         },
+         true},
+        {"B replaced by C, worth 2 000 000,00 €, then the totals computed",
+         [&titre](TCorv& d) {
+             auto c = titre("C", 1000, 200000);
+             const Valeurs* b = d.FindTitre("B");
+             std::erase_if(d.Titres, [b](const auto& t) { return t.get() == b; });
+             d.Titres.push_back(std::move(c));
+             build::Recompute(d);
+         },
+         true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TCorv d("");
+        d.Titres.push_back(titre("A", 1000000, 100));
+        d.Titres.push_back(titre("B", 1000, 100000));
+        build::Recompute(d);
+        // A quote that changes nothing, judged: the totals are kept from here on.
+        Valeurs* a = d.FindTitre("A");
+        InfosCours infos = a->Infos;
+        ASSERT_EQ(d.ApplyCours(a, infos).refus, Refus{});
+
+        c.change(d);
+        infos.Cours = 2000;
+        const std::string refus = d.ApplyCours(a, infos).refus.Texte();
+        EXPECT_EQ(refus.find("« valorisation brute »") != std::string::npos, c.refuse) << refus;
+        EXPECT_EQ(refus.empty(), !c.refuse) << refus;
+        ExpectTotauxEgaux(d.Totaux(), TotauxRejoues(d));
+    }
+}
