@@ -1,5 +1,6 @@
 // Recomputation of every position and of the totals of a large portfolio, as the main window
-// does after each change: 2 000 securities, 100 000 trades.
+// does after each change: 2 000 securities, 100 000 trades. And a quote refresh of every
+// security of a portfolio, each new price going through the gate of the document's figures.
 
 #include "portfolio/Cv.h"
 
@@ -27,7 +28,7 @@ void AddTranche(ListeTranches& schedule, std::int32_t seuil, float frais, std::i
     schedule.push_back(std::move(row));
 }
 
-std::unique_ptr<TCorv> BuildPortfolio() {
+std::unique_ptr<TCorv> BuildPortfolio(int titres = kTitres, int operesParTitre = kOperesParTitre) {
     auto doc = std::make_unique<TCorv>("/tmp/corvane-positions-bench");
     doc->DateLiqP = platform::EncodeDate(2024, 5, 28);
     doc->DateLiqC = platform::EncodeDate(2024, 6, 25);
@@ -43,7 +44,7 @@ std::unique_ptr<TCorv> BuildPortfolio() {
     std::uniform_int_distribution<int> quantite(1, 200);
     std::uniform_int_distribution<int> cours(100, 20000);
     const double debut = platform::EncodeDate(2021, 6, 1);
-    for (int i = 0; i < kTitres; ++i) {
+    for (int i = 0; i < titres; ++i) {
         Valeurs model;
         model.Code = std::to_string(100000 + i);
         model.Libelle = "Titre " + model.Code;
@@ -51,7 +52,7 @@ std::unique_ptr<TCorv> BuildPortfolio() {
         model.Infos.Cours = cours(gen);
         Valeurs* titre = doc->AddTitre(model);
         std::int32_t tenu = 0;
-        for (int k = 0; k < kOperesParTitre; ++k) {
+        for (int k = 0; k < operesParTitre; ++k) {
             auto op = std::make_unique<Operes>();
             op->Date = debut + jour(gen);
             op->Quantite = quantite(gen);
@@ -92,6 +93,33 @@ void BM_RecomputeAllPositions(benchmark::State& state) {
     platform::Clock::Reset();
 }
 BENCHMARK(BM_RecomputeAllPositions)->Unit(benchmark::kMillisecond);
+
+// One refresh of every quote of a portfolio of state.range(0) securities of 20 trades each:
+// each price is new, so each one is judged by the gate and its position recomputed.
+void BM_ApplyCoursToEverySecurity(benchmark::State& state) {
+    constexpr int kOperes = 20;
+    platform::Clock::SetFixed(platform::EncodeDate(2024, 6, 14) + 0.5);
+    const auto doc = BuildPortfolio(static_cast<int>(state.range(0)), kOperes);
+    for (const auto& titre : doc->Titres) {
+        doc->SortOperes(titre.get());
+        doc->ComputeTitre(titre.get());
+    }
+    doc->ComputeTotals();
+    std::int32_t ecart = 1;
+    for (auto _ : state) {
+        for (const auto& titre : doc->Titres) {
+            InfosCours infos = titre->Infos;
+            infos.Cours += ecart;
+            const TCorv::CoursApplique applique = doc->ApplyCours(titre.get(), infos);
+            benchmark::DoNotOptimize(applique.alarme);
+        }
+        ecart = -ecart;
+    }
+    state.counters["securities"] = static_cast<double>(state.range(0));
+    state.counters["trades"] = static_cast<double>(state.range(0) * kOperes);
+    platform::Clock::Reset();
+}
+BENCHMARK(BM_ApplyCoursToEverySecurity)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

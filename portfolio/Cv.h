@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,8 @@ struct TrancheFrais {
     std::int32_t MntMin = 0;
     float Tva = 0.0f;
     bool PlVal = false; // the rate applies above Seuil only
+
+    bool operator==(const TrancheFrais&) const = default;
 };
 
 // One trade.
@@ -421,7 +424,8 @@ public:
     std::string SommesRefusees(const Valeurs& titre, const Valeurs& essai) const;
     // The balance of the cash movements changed by variation cents.
     std::string SoldeRefuse(std::int64_t variation) const;
-    // The totals as they stand, and what a change made since, in place, did to them.
+    // The totals as they stand, and what a change made since, in place, did to them. The
+    // securities' part is kept from one check to the next (see TotauxTenus below).
     TotauxExacts Totaux() const;
     std::string TotauxRefuses(const TotauxExacts& avant) const;
     // What of the document cannot be shown exactly, one French sentence for each security and
@@ -596,6 +600,53 @@ private:
     // balance changed by variation.
     using Changements = std::vector<std::pair<const Valeurs*, const Valeurs*>>;
     std::string ChangementsRefuses(const Changements& changements, std::int64_t variation) const;
+
+    // What one security adds to the totals: its sums as its fields hold them, in the order of
+    // the totals, and which of them (position_arith::Somme bits) went beyond the fields.
+    struct Apport {
+        std::array<std::int32_t, TotauxExacts::kNombre> Sommes{};
+        std::uint32_t HorsLimite = 0;
+        bool operator==(const Apport&) const = default;
+    };
+    static Apport ApportDe(const BilanTitre& bilan, std::uint32_t horsLimite);
+    Apport ApportDe(const Valeurs& titre) const;
+    // The securities' part of the totals, kept so that a check of the gate replays only the
+    // securities it judges rather than the whole portfolio: each security's contribution as
+    // its last whole replay gave it, and what the replays read from the document besides the
+    // security (its fee schedules and its last settlement date). Built on first use. The
+    // operations keep it up to date as they change a security; whatever may have changed the
+    // records behind their back drops it, to be built again: a whole list of securities put in
+    // place (the file reader, a transfer), a count of securities that differs, other fees or
+    // settlement date, a judged security whose replay differs from its contribution, and a
+    // ComputeTotals that finds a security whose position block differs from it. The movements'
+    // balance is not kept: it is added up afresh at each use.
+    struct TotauxTenus {
+        TotauxExacts Totaux;
+        std::unordered_map<const Valeurs*, Apport> Apports;
+        double DateLiqP = 0.0;
+        bool AjoutFrais1SRD = true;
+        std::array<std::vector<std::optional<TrancheFrais>>, 3> Baremes;
+    };
+    // Single-threaded, as the document is: the const checks of the gate build and correct it.
+    mutable std::optional<TotauxTenus> tenus_;
+    std::array<std::vector<std::optional<TrancheFrais>>, 3> Baremes() const;
+    // The kept totals, built when missing or when the document's fees, settlement date or
+    // count of securities no longer match them.
+    const TotauxTenus& Tenus() const;
+    // Takes the security's contribution from now on, when the kept totals hold it.
+    void Retient(const Valeurs& titre, const Apport& apport) const;
+    void Retient(const Valeurs& titre) const { Retient(titre, ApportDe(titre)); }
+    // A security added to or removed from the list.
+    void AjouteTenu(const Valeurs& titre);
+    void OublieTenu(const Valeurs& titre);
+    // The kept totals dropped when the security's contribution differs from apport, what it
+    // gives now, or when they do not hold it.
+    void VerifieTenu(const Valeurs& titre, const Apport& apport) const;
+    // The kept totals dropped when a security's position block differs from its contribution.
+    void ConfronteTenus() const;
+    void OublieTenus() const { tenus_.reset(); }
+
+    friend class TransfertEnCours;
 };
 
 // A portfolio transfer into a new file (CvTransfer.cpp). It works on copies of the records:

@@ -879,6 +879,8 @@ bool TCorv::ChangedOnDisk(const std::string& path) const {
 }
 
 int TCorv::LoadFile(const std::string& path, std::vector<std::string>* remarques) {
+    // The reader fills the lists directly: the gate's kept totals are built again from them.
+    OublieTenus();
     Fichier = path;
     // What a save there will compare the file with: the very bytes read, so that a change
     // made while they were read shows as one; when nothing is read, what stands at the path.

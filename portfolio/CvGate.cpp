@@ -6,9 +6,14 @@
 #include "portfolio/Cv.h"
 #include "portfolio/PositionArith.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace position_arith;
@@ -104,19 +109,28 @@ Somme Premiere(MasqueSommes bits) {
     return static_cast<Somme>(i);
 }
 
-// Adds (sens 1) or takes away (sens -1) a security's position from the totals.
-void Compte(TotauxExacts& totaux, const BilanTitre& b, MasqueSommes horsLimite, int sens) {
-    // In the order of Somme, which is the order of the totals.
-    const std::int32_t champs[TotauxExacts::kNombre] = {
-        b.NbInPort,  b.ARealBrut,    b.ARealNet,     b.VRealBrut,   b.VRealNet,      b.AchRMBrut,
-        b.VenRMBrut, b.AchRMNet,     b.VenRMNet,     b.CoutBrut,    b.CoutNet,       b.ValorBrut,
-        b.ValorNet,  b.ValorBrutAct, b.ValorNetAct,  b.RealNetRM,   b.RealNetTOT,    b.TotFrais,
-        b.PlValBrut, b.PlValNet,     b.PlValLatBrut, b.PlValLatNet, b.PlValLatNetSRD};
+// Adds (sens 1) or takes away (sens -1) a security's contribution from the totals. A template
+// because the contribution's type is private to the document.
+template <typename Apport> void Compte(TotauxExacts& totaux, const Apport& apport, int sens) {
     for (std::size_t i = 0; i < TotauxExacts::kNombre; ++i) {
-        totaux.Sommes[i] += sens * std::int64_t{champs[i]};
-        if ((horsLimite & Bit(static_cast<Somme>(i))) != 0)
+        totaux.Sommes[i] += sens * std::int64_t{apport.Sommes[i]};
+        if ((apport.HorsLimite & Bit(static_cast<Somme>(i))) != 0)
             totaux.TitresHorsLimite[i] += sens;
     }
+}
+
+bool MemeBareme(const std::vector<std::optional<TrancheFrais>>& garde, const ListeTranches& liste) {
+    return std::equal(garde.begin(), garde.end(), liste.begin(), liste.end(),
+                      [](const std::optional<TrancheFrais>& g, const auto& tranche) {
+                          return tranche ? g == *tranche : !g;
+                      });
+}
+
+std::int64_t Solde(const std::vector<std::unique_ptr<Mvt>>& mouvements) {
+    std::int64_t solde = 0;
+    for (const auto& mvt : mouvements)
+        solde += EffetSurCash(*mvt);
+    return solde;
 }
 
 // The totals that cannot be shown exactly: a total beyond the fields, or one that adds up a
@@ -160,15 +174,72 @@ std::string TCorv::Depassement(const Valeurs& titre) {
            " (achats, ventes, frais, valorisations, +/- values). Rien n'a été changé.";
 }
 
-TotauxExacts TCorv::Totaux() const {
-    TotauxExacts totaux;
-    for (const auto& titre : Titres) {
-        BilanTitre b;
-        const MasqueSommes horsLimite = SommesHorsLimite(*titre, &b);
-        Compte(totaux, b, horsLimite, 1);
+TCorv::Apport TCorv::ApportDe(const BilanTitre& b, std::uint32_t horsLimite) {
+    // In the order of Somme, which is the order of the totals.
+    return {.Sommes = {b.NbInPort,     b.ARealBrut,    b.ARealNet,      b.VRealBrut,
+                       b.VRealNet,     b.AchRMBrut,    b.VenRMBrut,     b.AchRMNet,
+                       b.VenRMNet,     b.CoutBrut,     b.CoutNet,       b.ValorBrut,
+                       b.ValorNet,     b.ValorBrutAct, b.ValorNetAct,   b.RealNetRM,
+                       b.RealNetTOT,   b.TotFrais,     b.PlValBrut,     b.PlValNet,
+                       b.PlValLatBrut, b.PlValLatNet,  b.PlValLatNetSRD},
+            .HorsLimite = horsLimite};
+}
+
+TCorv::Apport TCorv::ApportDe(const Valeurs& titre) const {
+    BilanTitre b;
+    const MasqueSommes horsLimite = SommesHorsLimite(titre, &b);
+    return ApportDe(b, horsLimite);
+}
+
+std::array<std::vector<std::optional<TrancheFrais>>, 3> TCorv::Baremes() const {
+    std::array<std::vector<std::optional<TrancheFrais>>, 3> baremes;
+    const ListeTranches* listes[] = {&TranchesSRD, &TranchesFrais1, &TranchesFrais2};
+    for (std::size_t i = 0; i < baremes.size(); ++i) {
+        for (const auto& tranche : *listes[i])
+            baremes[i].push_back(tranche ? std::optional<TrancheFrais>(*tranche) : std::nullopt);
     }
-    for (const auto& mvt : Mouvements)
-        totaux.Solde += EffetSurCash(*mvt);
+    return baremes;
+}
+
+const TCorv::TotauxTenus& TCorv::Tenus() const {
+    // Every replay reads the fees (the valuations net of a sale) and the last settlement date
+    // (the trades still pending): other ones change every security's contribution.
+    if (tenus_ &&
+        (tenus_->Apports.size() != Titres.size() || tenus_->DateLiqP != DateLiqP ||
+         tenus_->AjoutFrais1SRD != AjoutFrais1SRD || !MemeBareme(tenus_->Baremes[0], TranchesSRD) ||
+         !MemeBareme(tenus_->Baremes[1], TranchesFrais1) ||
+         !MemeBareme(tenus_->Baremes[2], TranchesFrais2)))
+        tenus_.reset();
+    if (!tenus_) {
+        TotauxTenus tenus;
+        tenus.DateLiqP = DateLiqP;
+        tenus.AjoutFrais1SRD = AjoutFrais1SRD;
+        tenus.Baremes = Baremes();
+        tenus.Apports.reserve(Titres.size());
+        for (const auto& titre : Titres) {
+            const Apport apport = ApportDe(*titre);
+            Compte(tenus.Totaux, apport, 1);
+            tenus.Apports.emplace(titre.get(), apport);
+        }
+        tenus_ = std::move(tenus);
+    }
+    return *tenus_;
+}
+
+void TCorv::Retient(const Valeurs& titre, const Apport& apport) const {
+    if (!tenus_)
+        return;
+    const auto it = tenus_->Apports.find(&titre);
+    if (it == tenus_->Apports.end())
+        return;
+    Compte(tenus_->Totaux, it->second, -1);
+    Compte(tenus_->Totaux, apport, 1);
+    it->second = apport;
+}
+
+TotauxExacts TCorv::Totaux() const {
+    TotauxExacts totaux = Tenus().Totaux;
+    totaux.Solde = Solde(Mouvements);
     return totaux;
 }
 
@@ -178,18 +249,24 @@ std::string TCorv::TotauxRefuses(const TotauxExacts& avant) const {
 
 std::string TCorv::ChangementsRefuses(const Changements& changements,
                                       std::int64_t variation) const {
+    // Each judged security is replayed as it stands: a contribution kept from before a change
+    // made behind the operations' back would be taken away from totals that never had it.
+    std::vector<Apport> anciens;
+    anciens.reserve(changements.size());
+    for (const auto& changement : changements) {
+        anciens.push_back(ApportDe(*changement.first));
+        VerifieTenu(*changement.first, anciens.back());
+    }
     const TotauxExacts avant = Totaux();
     TotauxExacts apres = avant;
     apres.Solde += variation;
-    for (const auto& [titre, essai] : changements) {
-        BilanTitre ancien;
-        const MasqueSommes ancienHors = SommesHorsLimite(*titre, &ancien);
-        Compte(apres, ancien, ancienHors, -1);
-        BilanTitre nouveau;
-        const MasqueSommes nouveauHors = SommesHorsLimite(*essai, &nouveau);
-        if ((nouveauHors & ~ancienHors) != 0)
-            return Depassement(*essai);
-        Compte(apres, nouveau, nouveauHors, 1);
+    for (std::size_t i = 0; i < changements.size(); ++i) {
+        const Apport& ancien = anciens[i];
+        const Apport nouveau = ApportDe(*changements[i].second);
+        if ((nouveau.HorsLimite & ~ancien.HorsLimite) != 0)
+            return Depassement(*changements[i].second);
+        Compte(apres, ancien, -1);
+        Compte(apres, nouveau, 1);
     }
     return TotalRefuse(HorsLimite(avant), HorsLimite(apres));
 }
@@ -214,4 +291,51 @@ std::vector<std::string> TCorv::SommesInexactes() const {
     if (const MasqueSommes bits = HorsLimite(Totaux()); bits != 0)
         phrases.push_back("Totaux du portefeuille : " + Noms(bits) + suite);
     return phrases;
+}
+
+void TCorv::VerifieTenu(const Valeurs& titre, const Apport& apport) const {
+    if (!tenus_)
+        return;
+    const auto it = tenus_->Apports.find(&titre);
+    if (it == tenus_->Apports.end() || it->second != apport)
+        OublieTenus();
+}
+
+void TCorv::ConfronteTenus() const {
+    if (!tenus_)
+        return;
+    // Only the sums can be told from the block; whether they went beyond is the replay's.
+    for (const auto& titre : Titres) {
+        const auto it = tenus_->Apports.find(titre.get());
+        if (it == tenus_->Apports.end() ||
+            ApportDe(titre->Bilan, it->second.HorsLimite) != it->second) {
+            OublieTenus();
+            return;
+        }
+    }
+}
+
+void TCorv::AjouteTenu(const Valeurs& titre) {
+    if (!tenus_)
+        return;
+    // Kept totals that missed a security already were out of date before it came.
+    if (tenus_->Apports.size() + 1 != Titres.size() || tenus_->Apports.contains(&titre)) {
+        OublieTenus();
+        return;
+    }
+    const Apport apport = ApportDe(titre);
+    Compte(tenus_->Totaux, apport, 1);
+    tenus_->Apports.emplace(&titre, apport);
+}
+
+void TCorv::OublieTenu(const Valeurs& titre) {
+    if (!tenus_)
+        return;
+    const auto it = tenus_->Apports.find(&titre);
+    if (it == tenus_->Apports.end()) {
+        OublieTenus();
+        return;
+    }
+    Compte(tenus_->Totaux, it->second, -1);
+    tenus_->Apports.erase(it);
 }

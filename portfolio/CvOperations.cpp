@@ -118,7 +118,8 @@ Refus TCorv::ReplaceTitre(Valeurs* titre, const FicheTitre& fiche, std::int32_t 
             return refus;
     }
     fait.Cours = fiche.Cours != coursMontre;
-    if (fait.Cours || fiche.SRD != titre->SRD) {
+    const bool valorise = fait.Cours || fiche.SRD != titre->SRD;
+    if (valorise) {
         // The price and the settlement market value the position: it must hold in the
         // document's cents.
         const std::unique_ptr<Valeurs> essai = CopyTitre(*titre);
@@ -145,6 +146,9 @@ Refus TCorv::ReplaceTitre(Valeurs* titre, const FicheTitre& fiche, std::int32_t 
     titre->SuiviAuto = fiche.SuiviAuto;
     if (fait.Cours)
         titre->Infos = CoursSaisi(fiche.Cours);
+    // The window recomputes the position itself; the gate's totals follow it now.
+    if (valorise)
+        Retient(*titre);
     if (fait.Libelle)
         SortTitres();
     if (changement != nullptr)

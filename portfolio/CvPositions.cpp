@@ -223,19 +223,24 @@ GainsOpere ReplayOpere(BilanTitre& b, char sens, std::int32_t q, std::int32_t u,
 }
 
 void TCorv::ComputeTitre(Valeurs* titre, std::optional<double> jusqua, const ::Operes* exclue) {
-    Modulo cumul;
-    titre->Bilan = Replay(
-        *this, *titre, jusqua, exclue,
-        [titre](std::size_t i, const ResultatOpere& r) {
-            ::Operes& op = *titre->Operes[i];
-            op.PxMoyAchBrut = r.PxMoyAchBrut;
-            op.PxMoyAchNet = r.PxMoyAchNet;
-            op.PxMoyVenBrut = r.PxMoyVenBrut;
-            op.PxMoyVenNet = r.PxMoyVenNet;
-            op.PlValBrut = r.PlValBrut;
-            op.PlValNet = r.PlValNet;
-        },
-        cumul);
+    const auto ecrit = [titre](std::size_t i, const ResultatOpere& r) {
+        ::Operes& op = *titre->Operes[i];
+        op.PxMoyAchBrut = r.PxMoyAchBrut;
+        op.PxMoyAchNet = r.PxMoyAchNet;
+        op.PxMoyVenBrut = r.PxMoyVenBrut;
+        op.PxMoyVenNet = r.PxMoyVenNet;
+        op.PlValBrut = r.PlValBrut;
+        op.PlValNet = r.PlValNet;
+    };
+    if (jusqua || exclue != nullptr) {
+        Modulo cumul;
+        titre->Bilan = Replay(*this, *titre, jusqua, exclue, ecrit, cumul);
+        return;
+    }
+    // The whole position is also what the security adds to the kept totals of the gate.
+    Cumul cumul;
+    titre->Bilan = Replay(*this, *titre, std::nullopt, nullptr, ecrit, cumul);
+    Retient(*titre, ApportDe(titre->Bilan, cumul.HorsLimite()));
 }
 
 BilanTitre TCorv::ComputeBilan(const Valeurs& titre, std::optional<double> jusqua,

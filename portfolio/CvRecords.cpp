@@ -28,6 +28,7 @@ Valeurs* TCorv::AddTitre(const Valeurs& model, std::string* refus) {
     auto titre = CopyDescription(model);
     Valeurs* ajoute = titre.get();
     Titres.push_back(std::move(titre));
+    AjouteTenu(*ajoute);
     SortTitres();
     Modifie = true;
     return ajoute;
@@ -64,8 +65,10 @@ FicheTitre FicheTitre::De(const Valeurs& titre) {
 }
 
 void TCorv::FreeOperes(Valeurs* titre) {
-    if (titre != nullptr)
-        titre->Operes.clear();
+    if (titre == nullptr)
+        return;
+    titre->Operes.clear();
+    Retient(*titre);
 }
 
 Valeurs* TCorv::FindTitre(const std::string& code) const {
@@ -150,6 +153,9 @@ void TCorv::ComputeTotals() {
     // cash of a portfolio holds even when the total of what its trades paid out does not.
     CashLiq = platform::Saturate32(realNetTOT + realNetRM + balance);
     Cash = platform::Saturate32(realNetTOT + balance);
+    // The window computes the totals after the changes it made itself: the gate's kept totals
+    // must not outlive one that did not go through the operations.
+    ConfronteTenus();
 }
 
 std::int64_t EffetSurCash(const Mvt& mvt) {

@@ -110,8 +110,10 @@ Refus TCorv::Purge() {
     }
     if (std::string refus = ChangementsRefuses(changements, 0); !refus.empty())
         return refus;
-    for (Valeurs* titre : purges)
+    for (Valeurs* titre : purges) {
         PurgeTitre(*titre);
+        Retient(*titre);
+    }
     Modifie = true;
     return {};
 }
@@ -165,6 +167,7 @@ void TCorv::RemoveTitre(Valeurs* titre) {
                                  [titre](const auto& t) { return t.get() == titre; });
     if (it == Titres.end())
         return;
+    OublieTenu(*titre);
     FreeOperes(titre);
     titre->Operes.clear();
     titre->Alarmes.clear();
@@ -216,6 +219,7 @@ TransfertEnCours::TransfertEnCours(TCorv& doc)
     // The loaded history names an original; its users load it again for the copy.
     doc.TitreHisto = nullptr;
     doc.DateHisto = 0.0;
+    doc.OublieTenus();
 }
 
 TransfertEnCours::~TransfertEnCours() {
@@ -227,6 +231,7 @@ TransfertEnCours::~TransfertEnCours() {
     doc_.Modifie = modifie_;
     doc_.TitreHisto = titreHisto_;
     doc_.DateHisto = dateHisto_;
+    doc_.OublieTenus();
 }
 
 Refus TransfertEnCours::Restructure(bool suppr, bool cumul, const std::string& intitule) {

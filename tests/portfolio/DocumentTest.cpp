@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -634,5 +638,220 @@ TEST(Document, PointeOpereMarksTheDocumentModifiedWhenTheTickChanges) {
         d.PointeOpere(op, pointe);
         EXPECT_EQ(*op, attendu);
         EXPECT_EQ(d.Modifie, modifie);
+
+namespace {
+
+// The portfolio's totals replayed from nothing, security by security, as a reference for the
+// totals the gate keeps from one change to the next.
+TotauxExacts TotauxRejoues(const TCorv& doc) {
+    TotauxExacts totaux;
+    for (const auto& titre : doc.Titres) {
+        BilanTitre b;
+        const std::uint32_t horsLimite = doc.SommesHorsLimite(*titre, &b);
+        const std::int32_t sommes[TotauxExacts::kNombre] = {
+            b.NbInPort,     b.ARealBrut,   b.ARealNet,      b.VRealBrut,    b.VRealNet,
+            b.AchRMBrut,    b.VenRMBrut,   b.AchRMNet,      b.VenRMNet,     b.CoutBrut,
+            b.CoutNet,      b.ValorBrut,   b.ValorNet,      b.ValorBrutAct, b.ValorNetAct,
+            b.RealNetRM,    b.RealNetTOT,  b.TotFrais,      b.PlValBrut,    b.PlValNet,
+            b.PlValLatBrut, b.PlValLatNet, b.PlValLatNetSRD};
+        for (std::size_t i = 0; i < TotauxExacts::kNombre; ++i) {
+            totaux.Sommes[i] += sommes[i];
+            totaux.TitresHorsLimite[i] += (horsLimite >> i) & 1u;
+        }
+    }
+    for (const auto& mvt : doc.Mouvements)
+        totaux.Solde += EffetSurCash(*mvt);
+    return totaux;
+}
+
+// Random changes through the document's operations, a third of them near or past the 32-bit
+// cents, on a document whose first securities a file left beyond them.
+class Hasard {
+public:
+    explicit Hasard(unsigned graine) : gen_(graine) {}
+    int Entre(int bas, int haut) { return std::uniform_int_distribution<int>(bas, haut)(gen_); }
+    bool Parfois(int sur) { return Entre(1, sur) == 1; }
+    std::int32_t Cours() { return Parfois(4) ? Entre(100000, 100000000) : Entre(100, 20000); }
+    double Date() { return platform::EncodeDate(2024, 1, 2) + Entre(0, 200); }
+    Operes Opere(TCorv& doc, bool srd) {
+        Operes op;
+        op.Date = Date();
+        op.Sens = Parfois(3) ? 'V' : 'A';
+        op.Quantite = Entre(1, 1000);
+        // A quarter of the trades of an amount up to the cents' limit.
+        op.Cours = Parfois(4) ? Entre(1000000, 2100000000) / op.Quantite : Entre(100, 20000);
+        op.SRD = srd && Parfois(2);
+        CalculFrais calcul{.SRD = op.SRD, .Quantite = op.Quantite, .Cours = op.Cours};
+        op.Frais = doc.ComputeFrais(calcul);
+        op.Frais1 = calcul.Frais1;
+        op.Frais2 = calcul.Frais2;
+        op.FraisSRD = calcul.FraisSRD;
+        return op;
+    }
+    Mvt Mouvement() {
+        return {false, Date(), Parfois(2) ? 'C' : 'D',
+                Parfois(3) ? Entre(100000000, 2000000000) : Entre(1, 1000000), "hasard"};
+    }
+    template <typename T> T* Un(const std::vector<std::unique_ptr<T>>& liste) {
+        return liste.empty()
+                   ? nullptr
+                   : liste[static_cast<std::size_t>(Entre(0, static_cast<int>(liste.size()) - 1))]
+                         .get();
+    }
+
+private:
+    std::mt19937 gen_;
+};
+
+void ExpectTotauxEgaux(const TotauxExacts& tenus, const TotauxExacts& rejoues) {
+    EXPECT_EQ(tenus.Sommes, rejoues.Sommes);
+    EXPECT_EQ(tenus.TitresHorsLimite, rejoues.TitresHorsLimite);
+    EXPECT_EQ(tenus.Solde, rejoues.Solde);
+}
+
+} // namespace
+
+// The gate judges a change against the portfolio's totals kept from the changes before it: after
+// every operation, accepted or refused, they are the totals a replay of every security gives.
+TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
+    platform::Clock::SetFixed(platform::EncodeDate(2024, 6, 14) + 0.5);
+    // A seed, and how many of the first securities a file left beyond the cents.
+    const std::pair<unsigned, int> cas[] = {{1u, 0}, {20240614u, 3}, {777u, 1}};
+    for (const auto& [graine, horsLimite] : cas) {
+        SCOPED_TRACE(graine);
+        Hasard hasard(graine);
+        TCorv doc("");
+        doc.DateLiqP = platform::EncodeDate(2024, 5, 28);
+        doc.DateLiqC = platform::EncodeDate(2024, 6, 25);
+        build::AddBracket(doc.TranchesFrais1, 0, 0.0065f, 500, 0.196f);
+        build::AddBracket(doc.TranchesSRD, 0, 0.0025f);
+        for (int i = 0; i < 40; ++i) {
+            Valeurs* titre =
+                build::AddSecurity(doc, std::to_string(1000 + i), "T" + std::to_string(i),
+                                   {.cours = hasard.Cours(), .srd = i % 2 == 0});
+            // As a file can hold them, beyond the cents for the first ones.
+            const int operes = hasard.Entre(0, 6);
+            for (int k = 0; k < operes; ++k) {
+                const Operes op = hasard.Opere(doc, titre->SRD);
+                build::AddTrade(titre, op.Date, op.Sens, op.Quantite,
+                                i < horsLimite ? 2000000000 : hasard.Entre(1, 20000), op.Frais1,
+                                {.srd = op.SRD, .pointe = hasard.Parfois(2)});
+            }
+        }
+        build::Recompute(doc);
+        ExpectTotauxEgaux(doc.Totaux(), TotauxRejoues(doc));
+
+        int acceptees = 0;
+        for (int pas = 0; pas < 600; ++pas) {
+            Valeurs* titre = hasard.Un(doc.Titres);
+            Refus refus;
+            const int choix = hasard.Entre(0, 12);
+            if (choix <= 2) {
+                InfosCours infos = titre->Infos;
+                infos.Cours = hasard.Cours();
+                refus = doc.ApplyCours(titre, infos).refus;
+            } else if (choix <= 4) {
+                refus = doc.AddOpere(titre, hasard.Opere(doc, titre->SRD));
+            } else if (choix == 5) {
+                if (Operes* op = hasard.Un(titre->Operes))
+                    refus = doc.ReplaceOpere(titre, op, hasard.Opere(doc, titre->SRD));
+            } else if (choix == 6) {
+                if (Operes* op = hasard.Un(titre->Operes))
+                    refus = hasard.Parfois(2) ? doc.DeleteOpere(titre, op)
+                                              : (doc.PointeOpere(op, true), doc.Purge());
+            } else if (choix == 7) {
+                refus = doc.AddMvt(hasard.Mouvement());
+            } else if (choix == 8) {
+                if (Mvt* mvt = hasard.Un(doc.Mouvements))
+                    refus = hasard.Parfois(2) ? doc.DeleteMvt(mvt)
+                                              : doc.ReplaceMvt(mvt, hasard.Mouvement());
+            } else if (choix == 9) {
+                FicheTitre fiche = FicheTitre::De(*titre);
+                fiche.Cours = hasard.Cours();
+                fiche.SRD = hasard.Parfois(2);
+                refus = doc.ReplaceTitre(titre, fiche, titre->Infos.Cours);
+            } else if (choix == 10) {
+                refus = doc.DiviseTitre(titre, hasard.Entre(2, 10), hasard.Date());
+            } else if (choix == 11) {
+                // Other fees value every position otherwise.
+                ListeTranches frais1;
+                build::AddBracket(frais1, 0, 0.001f * static_cast<float>(hasard.Entre(1, 9)), 500,
+                                  0.196f);
+                doc.ReplaceFrais({}, std::move(frais1), {}, true);
+            } else if (doc.SuppressionRefusee(titre)) {
+                FicheTitre fiche;
+                fiche.Code = "N" + std::to_string(pas);
+                fiche.Libelle = "Nouveau " + std::to_string(pas);
+                fiche.Cours = hasard.Cours();
+                refus = doc.AddTitre(fiche);
+            } else {
+                doc.DeleteTitre(titre);
+            }
+            acceptees += refus ? 0 : 1;
+            SCOPED_TRACE(pas);
+            ExpectTotauxEgaux(doc.Totaux(), TotauxRejoues(doc));
+            if (HasFailure())
+                break;
+        }
+        // Both kinds of outcome were met: the limits refused some changes and not all.
+        EXPECT_GT(acceptees, 100);
+        EXPECT_LT(acceptees, 590);
+    }
+    platform::Clock::Reset();
+}
+
+// Tests and the file reader change the records directly, behind the operations' back: a security
+// changed so and then judged, or the securities' list changed so and then added up, is counted
+// as it stands, not as the gate last saw it.
+TEST(Document, SecuritiesChangedDirectlyAreJudgedAsTheyStand) {
+    const auto titre = [](const std::string& code, std::int32_t quantite, std::int32_t cours) {
+        auto t = std::make_unique<Valeurs>();
+        t->Code = t->Libelle = code;
+        t->Infos.Cours = cours;
+        build::AddTrade(*t, 45000, 'A', quantite, cours);
+        return t;
+    };
+    struct Cas {
+        const char* nom;
+        std::function<void(TCorv&)> change;
+        bool refuse;
+    };
+    // A is worth 1 000 000,00 €, B 1 000 000,00 €; the gross valuation holds 21 474 836,47 €.
+    // A's quote then goes to 20,00 €: A alone is worth 20 000 000,00 €.
+    const std::vector<Cas> cas = {
+        {"A's price lowered to 0,01 €", [](TCorv& d) { d.FindTitre("A")->Infos.Cours = 1; }, false},
+        {"B's price raised to 2 000,00 €, then recomputed",
+         [](TCorv& d) {
+             d.FindTitre("B")->Infos.Cours = 200000;
+             build::Recompute(d);
+         },
+         true},
+        {"B replaced by C, worth 2 000 000,00 €, then the totals computed",
+         [&titre](TCorv& d) {
+             auto c = titre("C", 1000, 200000);
+             const Valeurs* b = d.FindTitre("B");
+             std::erase_if(d.Titres, [b](const auto& t) { return t.get() == b; });
+             d.Titres.push_back(std::move(c));
+             build::Recompute(d);
+         },
+         true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TCorv d("");
+        d.Titres.push_back(titre("A", 1000000, 100));
+        d.Titres.push_back(titre("B", 1000, 100000));
+        build::Recompute(d);
+        // A quote that changes nothing, judged: the totals are kept from here on.
+        Valeurs* a = d.FindTitre("A");
+        InfosCours infos = a->Infos;
+        ASSERT_EQ(d.ApplyCours(a, infos).refus, Refus{});
+
+        c.change(d);
+        infos.Cours = 2000;
+        const std::string refus = d.ApplyCours(a, infos).refus.Texte();
+        EXPECT_EQ(refus.find("« valorisation brute »") != std::string::npos, c.refuse) << refus;
+        EXPECT_EQ(refus.empty(), !c.refuse) << refus;
+        ExpectTotauxEgaux(d.Totaux(), TotauxRejoues(d));
     }
 }
