@@ -638,6 +638,8 @@ TEST(Document, PointeOpereMarksTheDocumentModifiedWhenTheTickChanges) {
         d.PointeOpere(op, pointe);
         EXPECT_EQ(*op, attendu);
         EXPECT_EQ(d.Modifie, modifie);
+    }
+}
 
 namespace {
 
