@@ -20,8 +20,6 @@
 #include <map>
 #include <string_view>
 
-TFLogs* FLogs = nullptr;
-
 namespace {
 
 constexpr int kRoleEntree = Qt::UserRole + 1;

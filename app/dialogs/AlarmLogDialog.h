@@ -71,6 +71,3 @@ private:
     std::vector<std::string> FSupprimees; // the entries deleted, as the viewer writes them
     bool FIlisible = false; // something that is no readable file stands at the log's path
 };
-
-// The alarm-log viewer while it is shown.
-extern TFLogs* FLogs;
