@@ -644,7 +644,7 @@ TEST_F(DocumentTest, MenusToolBarsAndPopupsHoldTheirCommandsInOrder) {
         EXPECT_TRUE(noms.insert(action->objectName()).second) << action->objectName().toStdString();
         EXPECT_TRUE(form->actions().contains(action)) << action->objectName().toStdString();
     }
-    EXPECT_EQ(noms.size(), 39u);
+    EXPECT_EQ(noms.size(), kNombreCommandes);
 }
 
 } // namespace
