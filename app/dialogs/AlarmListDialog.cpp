@@ -19,8 +19,6 @@
 
 #include <string>
 
-TAlarme* Alarme = nullptr;
-
 namespace {
 
 constexpr int kRoleAlarme = Qt::UserRole + 1;

@@ -75,6 +75,3 @@ private:
     UiPrompts& FPrompts;
     AlarmPhrase FPhrase;
 };
-
-// The alarm list while it is shown.
-extern TAlarme* Alarme;

@@ -16,8 +16,6 @@
 
 #include <utility>
 
-TFLogs* FLogs = nullptr;
-
 namespace {
 
 constexpr int kRoleEntree = Qt::UserRole + 1;

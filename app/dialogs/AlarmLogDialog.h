@@ -54,6 +54,3 @@ private:
     std::set<std::size_t> FSupprimees; // the indexes of the entries deleted
     bool FIlisible = false; // something that is no readable file stands at the log's path
 };
-
-// The alarm-log viewer while it is shown.
-extern TFLogs* FLogs;

@@ -25,8 +25,6 @@
 #include <memory>
 #include <string>
 
-Tcash* cash = nullptr;
-
 namespace {
 
 // A movement's cents in the displayed currency: the amount times the rate, cut at the cent

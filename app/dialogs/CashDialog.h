@@ -65,6 +65,3 @@ private:
     QDate FDateMontre;
     QString FCommentMontre;
 };
-
-// The cash dialog while it is shown.
-extern Tcash* cash;

@@ -28,8 +28,6 @@
 
 #include <cmath>
 
-TForm6* Form6 = nullptr;
-
 namespace {
 
 // The largest amount of a fee table whose cents still fit the document's 32-bit amounts.

@@ -107,6 +107,3 @@ private:
     QLabel* LabelProxyName = nullptr;
     QLabel* LabelPortNum = nullptr;
 };
-
-// The options dialog while it is shown.
-extern TForm6* Form6;

@@ -22,8 +22,6 @@
 #include <utility>
 #include <vector>
 
-TForm5* Form5 = nullptr;
-
 namespace {
 
 const QColor kAchat(0, 128, 0);

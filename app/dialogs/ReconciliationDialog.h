@@ -63,6 +63,3 @@ private:
     std::array<int, kNbColonnes> FImages{};
     bool FRemplissage = false;
 };
-
-// The statement check while it is shown.
-extern TForm5* Form5;

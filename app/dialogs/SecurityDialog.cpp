@@ -23,8 +23,6 @@
 #include <algorithm>
 #include <array>
 
-TOKBottomDlg* OKBottomDlg = nullptr;
-
 namespace {
 
 // The characters of code page 850 from 0x80 to 0xFF; below them it is ASCII.

@@ -65,6 +65,3 @@ private:
     // The texts of the fields as the dialog showed them.
     QString FCodeMontre, FLibelleMontre, FBourseMontre, FActiviteMontre, FCoursMontre;
 };
-
-// The security dialog while it is shown.
-extern TOKBottomDlg* OKBottomDlg;

@@ -36,8 +36,6 @@
 #include <string>
 #include <utility>
 
-TAddOper* AddOper = nullptr;
-
 namespace {
 
 std::int64_t Cents(const TCorv& doc, const QLineEdit* champ) {

@@ -179,6 +179,3 @@ private:
     // The entry that OK accepted.
     std::optional<Operes> FResultat;
 };
-
-// The trade dialog while it is shown.
-extern TAddOper* AddOper;

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 
-TEdit1* Edit1 = nullptr;
-
 namespace {
 
 constexpr double kPolice = 9.0;    // points: captions and figures
@@ -92,7 +90,6 @@ void AjouteBloc(TQRBand& band, const Mesures& m, double x, double y, const QStri
 } // namespace
 
 TEdit1::TEdit1(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille) {
-    Edit1 = this;
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthése du portefeuille");
     QR.Orientation = QPageLayout::Portrait;
@@ -156,9 +153,4 @@ TEdit1::TEdit1(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille
     montantDe("ECouvT", f.CouvT);
     montantDe("ECouvE", f.CouvE);
     montantDe("ECouvD", f.CouvD);
-}
-
-TEdit1::~TEdit1() {
-    if (Edit1 == this)
-        Edit1 = nullptr;
 }

@@ -19,7 +19,6 @@ class UiPrompts;
 class TEdit1 {
 public:
     TEdit1(QWidget* owner, TCorv* portefeuille);
-    ~TEdit1();
     TEdit1(const TEdit1&) = delete;
     TEdit1& operator=(const TEdit1&) = delete;
 
@@ -29,6 +28,3 @@ public:
     void Preview(QPrinter& printer, UiPrompts& prompts) { QR.Preview(printer, prompts); }
     bool Print(QPrinter& printer) { return QR.Print(printer); }
 };
-
-// The portfolio summary while it exists.
-extern TEdit1* Edit1;

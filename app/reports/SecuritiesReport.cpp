@@ -7,8 +7,6 @@
 #include "portfolio/Cv.h"
 #include "portfolio/Fdatas.h"
 
-TEdit2* Edit2 = nullptr;
-
 namespace {
 
 using edition::Contenu;
@@ -35,7 +33,6 @@ constexpr double kFont = 7.0;
 } // namespace
 
 TEdit2::TEdit2(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille) {
-    Edit2 = this;
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthèse des titres");
     QR.Orientation = QPageLayout::Landscape;
@@ -57,11 +54,6 @@ TEdit2::TEdit2(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille
     edition::AddFooterBand(QR, width);
 
     FillRepart();
-}
-
-TEdit2::~TEdit2() {
-    if (Edit2 == this)
-        Edit2 = nullptr;
 }
 
 void TEdit2::FillRepart() {

@@ -18,7 +18,6 @@ class UiPrompts;
 class TEdit2 {
 public:
     TEdit2(QWidget* owner, TCorv* portefeuille);
-    ~TEdit2();
     TEdit2(const TEdit2&) = delete;
     TEdit2& operator=(const TEdit2&) = delete;
 
@@ -31,6 +30,3 @@ public:
 private:
     void FillRepart();
 };
-
-// The securities summary while it exists.
-extern TEdit2* Edit2;

@@ -10,8 +10,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-TEdit3* Edit3 = nullptr;
-
 namespace {
 
 using edition::Contenu;
@@ -35,7 +33,6 @@ constexpr double kFont = 8.0;
 
 TEdit3::TEdit3(QWidget* owner, Valeurs* titre, TCorv* portefeuille)
     : FPortefeuille(portefeuille), FTitre(titre) {
-    Edit3 = this;
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthése de la valeur ") + QString::fromStdString(titre->Code);
     QR.Orientation = QPageLayout::Portrait;
@@ -54,11 +51,6 @@ TEdit3::TEdit3(QWidget* owner, Valeurs* titre, TCorv* portefeuille)
     edition::AddFooterBand(QR, width);
 
     FillOperes();
-}
-
-TEdit3::~TEdit3() {
-    if (Edit3 == this)
-        Edit3 = nullptr;
 }
 
 void TEdit3::QRBand3BeforePrint(TQRBand& band, bool& /*printBand*/) {

@@ -19,7 +19,6 @@ struct Valeurs;
 class TEdit3 {
 public:
     TEdit3(QWidget* owner, Valeurs* titre, TCorv* portefeuille);
-    ~TEdit3();
     TEdit3(const TEdit3&) = delete;
     TEdit3& operator=(const TEdit3&) = delete;
 
@@ -36,6 +35,3 @@ public:
 private:
     void FillOperes();
 };
-
-// The trades report while it exists.
-extern TEdit3* Edit3;

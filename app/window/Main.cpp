@@ -67,7 +67,7 @@ template <typename Pages> void SizeFromShownPage(Pages* pages) {
 } // namespace
 
 TMainForm::TMainForm(const QStringList& arguments, UiPrompts* prompts, QWidget* owner)
-    : QMainWindow(owner), FArguments(arguments) {
+    : QMainWindow(owner) {
     if (prompts == nullptr) {
         FOwnPrompts = std::make_unique<QtPrompts>();
         prompts = FOwnPrompts.get();
@@ -111,7 +111,7 @@ TMainForm::TMainForm(const QStringList& arguments, UiPrompts* prompts, QWidget* 
 
     // The document named on the command line wins over the last one used.
     const std::string premier =
-        FArguments.size() > 2 ? FArguments.at(1).toStdString() : reglages.Current;
+        arguments.size() > 2 ? arguments.at(1).toStdString() : reglages.Current;
     bool ouvert = false;
     if (!premier.empty())
         ouvert = OpenPortefeuille(premier);
@@ -122,7 +122,7 @@ TMainForm::TMainForm(const QStringList& arguments, UiPrompts* prompts, QWidget* 
 
     FRefresh->FollowSettings();
 
-    if (Commute->isChecked())
+    if (Act(Commande::Commute)->isChecked())
         SetEuroToggle();
     if (!ouvert)
         BuildTree();
@@ -273,7 +273,6 @@ bool TMainForm::event(QEvent* event) {
 }
 
 void TMainForm::ShowHint(const QString& hint) {
-    FHint = hint;
     StatusPanel0->setText(hint);
 }
 

@@ -3,7 +3,8 @@
 // The main window: the one open portfolio, its commands, its views and the program settings.
 // TMainForm's code is split by concern, in this folder:
 //   Main.cpp             construction in two stages, pages, status line, closing, hints, drops
-//   MainActions.cpp      the actions, menus, tool bars and pop-up menus
+//   MainActions.cpp      the table of the commands (Commands.h names them), the menus, tool
+//                        bars and pop-up menus built from it
 //   MainFile.cpp         the document commands (New, Open, Save, Save as, help, calculator...)
 //   MainOptions.cpp      the options command and the write-back of its values
 //   MainSettings.cpp     what the window takes from the settings (ProgramSettings.h) at
@@ -26,6 +27,7 @@
 //                        printed reports
 
 #include "widgets/UiPrompts.h"
+#include "window/Commands.h"
 #include "window/PageHost.h"
 #include "window/ProgramSettings.h"
 
@@ -67,10 +69,7 @@ class SummaryPages;
 struct QuoteRefreshReport;
 struct QuoteRefreshSettings;
 
-class QPainter;
-class QRect;
 class TCorv;
-struct AskWeb;
 struct Mvt;
 struct Operes;
 struct Valeurs;
@@ -161,14 +160,6 @@ private:
     void CreatePages();
     void CreateStatusLine();
     void CreateActions();
-    // The builders that CreateActions calls in turn, one menu's actions each.
-    void CreateFileActions();
-    void CreateSecurityActions();
-    void CreateRefreshActions();
-    void CreateTradeActions();
-    void CreateCashActions();
-    void CreatePortfolioActions();
-    void CreateHelpActions();
     void CreateMenus();
     void CreateToolBars();
     void CreatePopups();
@@ -196,9 +187,10 @@ private:
     // then wants to save under another name.
     bool OfferSaveAs(const std::string& path, const std::string& raison);
 
-    QAction* MakeAction(const char* name, const QString& caption, const QString& hint);
     // Runs the command, through Guard, each time the action is triggered.
     void Bind(QAction* action, void (TMainForm::*command)());
+    QAction* Act(Commande commande) const { return FCommandes[commande]; }
+    QMenu* MenuOf(Menu menu) const { return FCommandes[menu]; }
 
     // The document and its surroundings.
     std::unique_ptr<SettingsKeeper> FRegistry;
@@ -208,12 +200,9 @@ private:
     std::unique_ptr<QtPrompts> FOwnPrompts;
     UiPrompts* FPrompts = nullptr;
     std::unique_ptr<QPrinter> FPrinter;
-    QStringList FArguments;
 
     // Window state that other concerns read.
-    bool FEditOpereMode = false;
     Valeurs* FSelTitre = nullptr;
-    QString FHint;
     int FSplitWidth = 144; // width of the left panel while the window has not been laid out
     bool FLaidOut = false; // shown at least once: the widgets' sizes are what the user saw
 
@@ -232,74 +221,16 @@ private:
     QLabel* StatusPanel2 = nullptr;
     QTimer* Timer1 = nullptr;
 
-    // Menus and pop-up menus.
-    QMenu* MenuFichiers = nullptr;
-    QMenu* MenuImprimer = nullptr;
-    QMenu* MenuTitres = nullptr;
-    QMenu* MenuValeurs = nullptr;
-    QMenu* MenuOperes = nullptr;
-    QMenu* MenuCash = nullptr;
-    QMenu* MenuPortefeuille = nullptr;
-    QMenu* MenuAide = nullptr;
-    QMenu* PopupTree = nullptr;
-    QMenu* PopupOperes = nullptr;
-    QMenu* PopupCash = nullptr;
-    QMenu* Rafraichir = nullptr;
-    QMenu* RafComp = nullptr;
-
-    // Commands (named as the window's actions).
-    QAction* FileNewAct = nullptr;
-    QAction* FileOpenAct = nullptr;
-    QAction* FileSaveAct = nullptr;
-    QAction* FileSaveAsAct = nullptr;
-    QAction* Calculette = nullptr;
-    QAction* DoParam = nullptr;
-    QAction* Importationdhistoriques1 = nullptr;
-    QAction* Purge1 = nullptr;
-    QAction* ActTransfert = nullptr;
-    QAction* EdiPort = nullptr;
-    QAction* EditTitre = nullptr;
-    QAction* EditVal = nullptr;
-    QAction* FilePrintSetupAct = nullptr;
-    QAction* FileExitAct = nullptr;
-    QAction* AddVal = nullptr;
-    QAction* ModifVal = nullptr;
-    QAction* delval = nullptr;
-    QAction* ActAlarme = nullptr;
-    QAction* RafVal = nullptr;
-    QAction* MajComp = nullptr;
-    QAction* Histo = nullptr;
-    QAction* RafValCours = nullptr;
-    QAction* RafValIntra = nullptr;
-    QAction* RafvalHist = nullptr;
-    QAction* RafCmpCours = nullptr;
-    QAction* RafCmpIntra = nullptr;
-    QAction* RafCmpHisto = nullptr;
-    QAction* AddOpere = nullptr;
-    QAction* UpdOp = nullptr;
-    QAction* DelOpere = nullptr;
-    QAction* DPointer1 = nullptr;
-    QAction* AddCash = nullptr;
-    QAction* UpdCash = nullptr;
-    QAction* DelCash = nullptr;
-    QAction* CtlRel = nullptr;
-    QAction* Commute = nullptr;
-    QAction* ViewLogs = nullptr;
-    QAction* HelpContentsAct = nullptr;
-    QAction* HelpAboutAct = nullptr;
+    // The commands and the menus built from them.
+    CommandTable FCommandes;
 
     // Quote refresh (QuoteRefresh.h, which walks; RefreshPanel.h, which shows it; the window's
     // side in MainRefresh.cpp): the commands, what waits for the end of a walk, and the redraw
     // and report after it.
 public:
     void UpdateCours(Valeurs* only, bool forced, std::optional<AskKind> depth);
-    bool FetchCours(AskWeb& ask);
     void Timer1Timer();
     void TimeLogsTimer();
-    void HttpConnect();
-    void HttpPacketRecvd();
-    void HttpFailure();
-    void StatusLineDrawPanel(QPainter& canvas, const QRect& rect);
     // The walk's settings, as the settings file holds them now.
     QuoteRefreshSettings RefreshSettings() const;
     void Misejourcomplte1Click();
@@ -420,7 +351,7 @@ private:
     bool EditingAllowed(const QAction* commande);
     void ForgetTradeRows();
 
-    Operes* FEditOpere = nullptr; // the trade that the trade dialog modifies
+    Operes* FEditOpere = nullptr; // the trade that the trade dialog modifies; null: it adds one
 
     // Launchers (MainLaunch.cpp): the statement check, the history editor with the split of
     // trades, the transfer of the portfolio into a new file, the history import and the

@@ -1,11 +1,14 @@
 // The commands of the main window: one action per command, shared by the menus, the tool
-// bars, the pop-up menus and the shortcuts, each bound here to the member that runs it.
+// bars, the pop-up menus and the shortcuts, declared in one table and each bound here to the
+// member that runs it.
 
 #include "window/Main.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -16,6 +19,11 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,25 +46,166 @@ QIcon GlyphIcon(const QString& glyph, const QColor& fond) {
     return QIcon(pixmap);
 }
 
-QIcon StandardIcon(QStyle::StandardPixmap which) {
-    return QApplication::style()->standardIcon(which);
+// How a command's icon is drawn: none, one of the desktop's standard icons, or a glyph.
+struct Icone {
+    enum class Sorte : std::uint8_t { Aucune, Standard, Glyphe };
+    Sorte sorte = Sorte::Aucune;
+    QStyle::StandardPixmap standard = QStyle::SP_CustomBase;
+    const char* glyphe = "";
+    QRgb fond = 0;
+
+    QIcon Dessin() const {
+        switch (sorte) {
+        case Sorte::Standard:
+            return QApplication::style()->standardIcon(standard);
+        case Sorte::Glyphe:
+            return GlyphIcon(QString::fromUtf8(glyphe), QColor::fromRgb(fond));
+        case Sorte::Aucune:
+            break;
+        }
+        return QIcon();
+    }
+};
+
+constexpr Icone Standard(QStyle::StandardPixmap which) {
+    return {Icone::Sorte::Standard, which, "", 0};
+}
+constexpr Icone Glyphe(const char* glyphe, QRgb fond) {
+    return {Icone::Sorte::Glyphe, QStyle::SP_CustomBase, glyphe, fond};
+}
+constexpr Icone kSansIcone{};
+
+// One command: its action's object name, caption, hint (its tool tip too, the caption
+// without its accelerator when it has none), shortcut, icon, and the member that runs it.
+struct Definition {
+    Commande commande;
+    const char* nom;
+    const char* libelle;
+    const char* aide;
+    const char* raccourci;
+    Icone icone;
+    void (TMainForm::*executer)();
+};
+
+using C = Commande;
+using F = TMainForm;
+
+// In the order of Commande, which is the order the actions are made in.
+constexpr std::array<Definition, kNombreCommandes> kCommandes{{
+    // Fichiers. Ctrl+N refreshes the current security: New takes Ctrl+O.
+    {C::FileNew, "FileNew", "&Nouveau", "Créer un nouveau portefeuille", "Ctrl+O",
+     Standard(QStyle::SP_FileIcon), &F::FileNew},
+    {C::FileOpen, "FileOpen", "&Ouvrir...", "Ouvrir un portefeuille existant", "",
+     Standard(QStyle::SP_DialogOpenButton), &F::FileOpen},
+    {C::FileSave, "FileSave", "&Enregistrer", "Enregistrer le portefeuille en cours", "Ctrl+S",
+     Standard(QStyle::SP_DialogSaveButton), &F::FileSave},
+    {C::FileSaveAs, "FileSaveAs", "Enregistrer &sous...",
+     "Enregistrer le fichier en cours sous un autre nom", "", Glyphe("S…", qRgb(0x2e, 0x5c, 0x9a)),
+     &F::FileSaveAs},
+    {C::Calculette, "Calculette", "&Calculatrice", "Accéder à la calculatrice", "",
+     Glyphe("±", qRgb(0x55, 0x55, 0x55)), &F::CalculetteExecute},
+    {C::DoParam, "DoParam", "O&ptions", "Paramétrer Corvane", "",
+     Standard(QStyle::SP_FileDialogDetailedView), &F::DoParamExecute},
+    {C::Importationdhistoriques1, "Importationdhistoriques1", "&Importation d'historiques", "", "",
+     kSansIcone, &F::Importationdhistoriques1Click},
+    {C::Purge1, "Purge1", "&Purge", "Purger les opérés pointées", "", kSansIcone, &F::Purge1Click},
+    {C::ActTransfert, "ActTransfert", "&Transfert du portefeuille", "", "", kSansIcone,
+     &F::ActTransfertExecute},
+    {C::EdiPort, "EdiPort", "&Portefeuille", "Edition de la synthése du portefeuille", "",
+     kSansIcone, &F::EdiPortExecute},
+    {C::EditTitre, "EditTitre", "&Titre", "Edition de la synthése des titres", "", kSansIcone,
+     &F::EditTitreExecute},
+    {C::EditVal, "EditVal", "&Valeur", "Edition de la synthése de la valeur courante", "",
+     kSansIcone, &F::EditValExecute},
+    {C::FilePrintSetup, "FilePrintSetup", "&Configuration imprimante...",
+     "Modifier la configuration imprimante", "", kSansIcone, &F::FilePrintSetup},
+    {C::FileExit, "FileExit", "&Quitter", "Quitter cette application", "", kSansIcone,
+     &F::FileExit},
+    // Valeurs.
+    {C::AddVal, "AddVal", "A&jouter", "Ajouter une nouvelle valeur à la liste", "Shift+F11",
+     Glyphe("+", qRgb(0x2e, 0x8b, 0x57)), &F::AddValExecute},
+    {C::ModifVal, "ModifVal", "&Modifier", "Modifier les informations concernant la valeur", "",
+     Standard(QStyle::SP_FileDialogContentsView), &F::ModifValExecute},
+    {C::delval, "delval", "&Supprimer", "Supprimer la valeur selectionée", "",
+     Standard(QStyle::SP_TrashIcon), &F::delvalExecute},
+    {C::ActAlarme, "ActAlarme", "&Alarmes", "Gérer les alarmes pour ce titre", "", kSansIcone,
+     &F::ActAlarmeExecute},
+    {C::RafVal, "RafVal", "&Rafraichissement", "Rafraichissement de la valeur courante", "Ctrl+N",
+     Standard(QStyle::SP_BrowserReload), &F::RafValExecute},
+    {C::MajComp, "MajComp", "&Mise à jour complète", "Mise à jour de toutes les valeurs", "",
+     Glyphe("↻", qRgb(0x1f, 0x6f, 0xb2)), &F::Misejourcomplte1Click},
+    {C::Histo, "Histo", "&Historiques", "Mise à jour manuelle des historiques", "",
+     Glyphe("H", qRgb(0x8b, 0x5a, 0x2b)), &F::HistoExecute},
+    // The depths of refresh.
+    {C::RafValCours, "RafValCours", "Rafraîchir le cours", "", "", kSansIcone,
+     &F::RafValCoursExecute},
+    {C::RafValIntra, "RafValIntra", "Rafraîchir le cours & l'intraday", "", "", kSansIcone,
+     &F::RafValIntraExecute},
+    {C::RafvalHist, "RafvalHist", "Rafraîchir cousr,intraday et historique", "", "", kSansIcone,
+     &F::RafvalHistExecute},
+    {C::RafCmpCours, "RafCmpCours", "Mise à jour des cours", "", "", kSansIcone,
+     &F::RafCmpCoursExecute},
+    {C::RafCmpIntra, "RafCmpIntra", "Mise à jour des cours & Intraday", "", "", kSansIcone,
+     &F::RafCmpIntraExecute},
+    {C::RafCmpHisto, "RafCmpHisto", "Mise à jour des cours, Intraday, Historique", "", "",
+     kSansIcone, &F::RafCmpHistoExecute},
+    // Opérés.
+    {C::AddOpere, "AddOpere", "&Ajout", "Ajouter un opéré à la liste", "Ctrl+A", kSansIcone,
+     &F::AddOpereExecute},
+    {C::UpdOp, "UpdOp", "&Modifier", "Mise à jour de l'opéré", "", kSansIcone, &F::UpdOpExecute},
+    {C::DelOpere, "DelOpere", "&Supprimer", "Supprimer l'opéré courant", "", kSansIcone,
+     &F::DelOpereExecute},
+    {C::DPointer1, "DPointer1", "(Dé)&Pointer", "", "", kSansIcone, &F::DPointer1Click},
+    // Cash.
+    {C::AddCash, "AddCash", "&Ajouter", "Ajouter un mouvement", "", kSansIcone, &F::AddCashExecute},
+    {C::UpdCash, "UpdCash", "&Modifier", "Modifier le mouvement selectionné", "", kSansIcone,
+     &F::UpdCashExecute},
+    {C::DelCash, "DelCash", "&Supprimer", "Supprimer le mouvement selectionné", "", kSansIcone,
+     &F::DelCashExecute},
+    // Portefeuille. Commute's caption names the currency shown, set with the document; it is a
+    // toggle whose check state its command flips, bound with the views.
+    {C::CtlRel, "CtlRel", "&Contrôler ", "Contrôler les relevés d'opérations", "Shift+F12",
+     Standard(QStyle::SP_DialogApplyButton), &F::CtlRelExecute},
+    {C::Commute, "Commute", "", "Commute l'affichage des valeurs entre Euro et monnaie choisie", "",
+     Glyphe("€", qRgb(0xb8, 0x86, 0x0b)), nullptr},
+    {C::ViewLogs, "ViewLogs", "&Consultation des alarmes", "Consultation des alarmes", "F12",
+     Standard(QStyle::SP_MessageBoxWarning), &F::ViewLogsExecute},
+    // Aide.
+    {C::HelpContents, "HelpContents", "&Rubriques d'aide", "Afficher le sommaire de l'aide", "F1",
+     Standard(QStyle::SP_DialogHelpButton), &F::HelpContents},
+    {C::HelpAbout, "HelpAbout", "&A propos...", "Afficher des informations sur le programme", "",
+     Standard(QStyle::SP_MessageBoxInformation), &F::HelpAbout},
+}};
+
+constexpr bool RangeeSelonCommande() {
+    for (std::size_t i = 0; i < kCommandes.size(); ++i)
+        if (static_cast<std::size_t>(kCommandes[i].commande) != i)
+            return false;
+    return true;
+}
+static_assert(RangeeSelonCommande(), "kCommandes follows the order of Commande");
+
+QAction* MakeAction(QObject* owner, const Definition& definition) {
+    const QString libelle = QString::fromUtf8(definition.libelle);
+    const QString aide = QString::fromUtf8(definition.aide);
+    auto* action = new QAction(libelle, owner);
+    action->setObjectName(definition.nom);
+    action->setStatusTip(aide);
+    action->setToolTip(aide.isEmpty() ? QString(libelle).remove('&') : aide);
+    if (*definition.raccourci != '\0')
+        action->setShortcut(QKeySequence(QString::fromLatin1(definition.raccourci)));
+    if (const QIcon icone = definition.icone.Dessin(); !icone.isNull())
+        action->setIcon(icone);
+    return action;
 }
 
 } // namespace
-
-QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& hint) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setStatusTip(hint);
-    action->setToolTip(hint.isEmpty() ? QString(caption).remove('&') : hint);
-    return action;
-}
 
 void TMainForm::Bind(QAction* action, void (TMainForm::*command)()) {
     connect(action, &QAction::triggered, this, [this, action, command] {
         // Quitting during a walk is put off rather than refused: the close handler says so.
         const std::vector<QAction*> enAttente = RefusedWhileRefreshing();
-        if (action != FileExitAct &&
+        if (action != Act(Commande::FileExit) &&
             std::find(enAttente.begin(), enAttente.end(), action) != enAttente.end() &&
             RefuseWhileRefreshing(action))
             return;
@@ -65,230 +214,74 @@ void TMainForm::Bind(QAction* action, void (TMainForm::*command)()) {
 }
 
 void TMainForm::CreateActions() {
-    CreateFileActions();
-    CreateSecurityActions();
-    CreateRefreshActions();
-    CreateTradeActions();
-    CreateCashActions();
-    CreatePortfolioActions();
-    CreateHelpActions();
-
-    // Shortcuts work wherever the focus is in the window.
-    for (QAction* action : findChildren<QAction*>())
+    for (const Definition& definition : kCommandes) {
+        QAction* action = MakeAction(this, definition);
+        FCommandes.Set(definition.commande, action);
+        if (definition.executer != nullptr)
+            Bind(action, definition.executer);
+        // Shortcuts work wherever the focus is in the window.
         addAction(action);
+    }
+    QAction* commute = Act(Commande::Commute);
+    commute->setCheckable(true);
+    commute->setChecked(true); // amounts are shown in euros
 
     // The history editor and the trades report follow the tree: they are enabled while a
     // security is selected, and none is yet.
-    for (QAction* action : {Histo, EditVal})
-        action->setEnabled(false);
-}
-
-// The Fichiers menu and its Imprimer sub-menu.
-void TMainForm::CreateFileActions() {
-    FileNewAct =
-        MakeAction("FileNew", QString("&Nouveau"), QString("Créer un nouveau portefeuille"));
-    FileNewAct->setShortcut(QKeySequence("Ctrl+O")); // Ctrl+N refreshes the current security
-    FileNewAct->setIcon(StandardIcon(QStyle::SP_FileIcon));
-    Bind(FileNewAct, &TMainForm::FileNew);
-    FileOpenAct =
-        MakeAction("FileOpen", QString("&Ouvrir..."), QString("Ouvrir un portefeuille existant"));
-    FileOpenAct->setIcon(StandardIcon(QStyle::SP_DialogOpenButton));
-    Bind(FileOpenAct, &TMainForm::FileOpen);
-    FileSaveAct = MakeAction("FileSave", QString("&Enregistrer"),
-                             QString("Enregistrer le portefeuille en cours"));
-    FileSaveAct->setShortcut(QKeySequence("Ctrl+S"));
-    FileSaveAct->setIcon(StandardIcon(QStyle::SP_DialogSaveButton));
-    Bind(FileSaveAct, &TMainForm::FileSave);
-    FileSaveAsAct = MakeAction("FileSaveAs", QString("Enregistrer &sous..."),
-                               QString("Enregistrer le fichier en cours sous un autre nom"));
-    FileSaveAsAct->setIcon(GlyphIcon(QString("S…"), QColor(0x2e, 0x5c, 0x9a)));
-    Bind(FileSaveAsAct, &TMainForm::FileSaveAs);
-    Calculette =
-        MakeAction("Calculette", QString("&Calculatrice"), QString("Accéder à la calculatrice"));
-    Calculette->setIcon(GlyphIcon(QString("±"), QColor(0x55, 0x55, 0x55)));
-    Bind(Calculette, &TMainForm::CalculetteExecute);
-    DoParam = MakeAction("DoParam", QString("O&ptions"), QString("Paramétrer Corvane"));
-    DoParam->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
-    Bind(DoParam, &TMainForm::DoParamExecute);
-    Importationdhistoriques1 =
-        MakeAction("Importationdhistoriques1", QString("&Importation d'historiques"), QString());
-    Bind(Importationdhistoriques1, &TMainForm::Importationdhistoriques1Click);
-    Purge1 = MakeAction("Purge1", QString("&Purge"), QString("Purger les opérés pointées"));
-    Bind(Purge1, &TMainForm::Purge1Click);
-    ActTransfert = MakeAction("ActTransfert", QString("&Transfert du portefeuille"), QString());
-    Bind(ActTransfert, &TMainForm::ActTransfertExecute);
-    EdiPort = MakeAction("EdiPort", QString("&Portefeuille"),
-                         QString("Edition de la synthése du portefeuille"));
-    Bind(EdiPort, &TMainForm::EdiPortExecute);
-    EditTitre =
-        MakeAction("EditTitre", QString("&Titre"), QString("Edition de la synthése des titres"));
-    Bind(EditTitre, &TMainForm::EditTitreExecute);
-    EditVal = MakeAction("EditVal", QString("&Valeur"),
-                         QString("Edition de la synthése de la valeur courante"));
-    Bind(EditVal, &TMainForm::EditValExecute);
-    FilePrintSetupAct = MakeAction("FilePrintSetup", QString("&Configuration imprimante..."),
-                                   QString("Modifier la configuration imprimante"));
-    Bind(FilePrintSetupAct, &TMainForm::FilePrintSetup);
-    FileExitAct = MakeAction("FileExit", QString("&Quitter"), QString("Quitter cette application"));
-    Bind(FileExitAct, &TMainForm::FileExit);
-}
-
-// The Valeurs menu.
-void TMainForm::CreateSecurityActions() {
-    AddVal = MakeAction("AddVal", QString("A&jouter"),
-                        QString("Ajouter une nouvelle valeur à la liste"));
-    AddVal->setShortcut(QKeySequence("Shift+F11"));
-    AddVal->setIcon(GlyphIcon("+", QColor(0x2e, 0x8b, 0x57)));
-    Bind(AddVal, &TMainForm::AddValExecute);
-    ModifVal = MakeAction("ModifVal", QString("&Modifier"),
-                          QString("Modifier les informations concernant la valeur"));
-    ModifVal->setIcon(StandardIcon(QStyle::SP_FileDialogContentsView));
-    Bind(ModifVal, &TMainForm::ModifValExecute);
-    delval =
-        MakeAction("delval", QString("&Supprimer"), QString("Supprimer la valeur selectionée"));
-    delval->setIcon(StandardIcon(QStyle::SP_TrashIcon));
-    Bind(delval, &TMainForm::delvalExecute);
-    ActAlarme =
-        MakeAction("ActAlarme", QString("&Alarmes"), QString("Gérer les alarmes pour ce titre"));
-    Bind(ActAlarme, &TMainForm::ActAlarmeExecute);
-    RafVal = MakeAction("RafVal", QString("&Rafraichissement"),
-                        QString("Rafraichissement de la valeur courante"));
-    RafVal->setShortcut(QKeySequence("Ctrl+N"));
-    RafVal->setIcon(StandardIcon(QStyle::SP_BrowserReload));
-    Bind(RafVal, &TMainForm::RafValExecute);
-    MajComp = MakeAction("MajComp", QString("&Mise à jour complète"),
-                         QString("Mise à jour de toutes les valeurs"));
-    MajComp->setIcon(GlyphIcon(QString("↻"), QColor(0x1f, 0x6f, 0xb2)));
-    Bind(MajComp, &TMainForm::Misejourcomplte1Click);
-    Histo = MakeAction("Histo", QString("&Historiques"),
-                       QString("Mise à jour manuelle des historiques"));
-    Histo->setIcon(GlyphIcon("H", QColor(0x8b, 0x5a, 0x2b)));
-    Bind(Histo, &TMainForm::HistoExecute);
-}
-
-// The depths of refresh that the two refresh buttons offer in their drop-down menus.
-void TMainForm::CreateRefreshActions() {
-    RafValCours = MakeAction("RafValCours", QString("Rafraîchir le cours"), QString());
-    Bind(RafValCours, &TMainForm::RafValCoursExecute);
-    RafValIntra = MakeAction("RafValIntra", QString("Rafraîchir le cours & l'intraday"), QString());
-    Bind(RafValIntra, &TMainForm::RafValIntraExecute);
-    RafvalHist =
-        MakeAction("RafvalHist", QString("Rafraîchir cousr,intraday et historique"), QString());
-    Bind(RafvalHist, &TMainForm::RafvalHistExecute);
-    RafCmpCours = MakeAction("RafCmpCours", QString("Mise à jour des cours"), QString());
-    Bind(RafCmpCours, &TMainForm::RafCmpCoursExecute);
-    RafCmpIntra = MakeAction("RafCmpIntra", QString("Mise à jour des cours & Intraday"), QString());
-    Bind(RafCmpIntra, &TMainForm::RafCmpIntraExecute);
-    RafCmpHisto = MakeAction("RafCmpHisto", QString("Mise à jour des cours, Intraday, Historique"),
-                             QString());
-    Bind(RafCmpHisto, &TMainForm::RafCmpHistoExecute);
-}
-
-// The Opérés menu.
-void TMainForm::CreateTradeActions() {
-    AddOpere = MakeAction("AddOpere", QString("&Ajout"), QString("Ajouter un opéré à la liste"));
-    AddOpere->setShortcut(QKeySequence("Ctrl+A"));
-    Bind(AddOpere, &TMainForm::AddOpereExecute);
-    UpdOp = MakeAction("UpdOp", QString("&Modifier"), QString("Mise à jour de l'opéré"));
-    Bind(UpdOp, &TMainForm::UpdOpExecute);
-    DelOpere = MakeAction("DelOpere", QString("&Supprimer"), QString("Supprimer l'opéré courant"));
-    Bind(DelOpere, &TMainForm::DelOpereExecute);
-    DPointer1 = MakeAction("DPointer1", QString("(Dé)&Pointer"), QString());
-    Bind(DPointer1, &TMainForm::DPointer1Click);
-}
-
-// The Cash menu.
-void TMainForm::CreateCashActions() {
-    AddCash = MakeAction("AddCash", QString("&Ajouter"), QString("Ajouter un mouvement"));
-    Bind(AddCash, &TMainForm::AddCashExecute);
-    UpdCash =
-        MakeAction("UpdCash", QString("&Modifier"), QString("Modifier le mouvement selectionné"));
-    Bind(UpdCash, &TMainForm::UpdCashExecute);
-    DelCash =
-        MakeAction("DelCash", QString("&Supprimer"), QString("Supprimer le mouvement selectionné"));
-    Bind(DelCash, &TMainForm::DelCashExecute);
-}
-
-// The Portefeuille menu.
-void TMainForm::CreatePortfolioActions() {
-    CtlRel =
-        MakeAction("CtlRel", QString("&Contrôler "), QString("Contrôler les relevés d'opérations"));
-    CtlRel->setShortcut(QKeySequence("Shift+F12"));
-    CtlRel->setIcon(StandardIcon(QStyle::SP_DialogApplyButton));
-    Bind(CtlRel, &TMainForm::CtlRelExecute);
-    Commute = MakeAction("Commute", QString(),
-                         QString("Commute l'affichage des valeurs entre Euro et monnaie choisie"));
-    Commute->setCheckable(true);
-    Commute->setChecked(true); // amounts are shown in euros
-    Commute->setIcon(GlyphIcon(QString("€"), QColor(0xb8, 0x86, 0x0b)));
-    // Commute is a toggle whose check state its command flips: it is bound with the views.
-    ViewLogs = MakeAction("ViewLogs", QString("&Consultation des alarmes"),
-                          QString("Consultation des alarmes"));
-    ViewLogs->setShortcut(QKeySequence("F12"));
-    ViewLogs->setIcon(StandardIcon(QStyle::SP_MessageBoxWarning));
-    Bind(ViewLogs, &TMainForm::ViewLogsExecute);
-}
-
-// The Aide menu.
-void TMainForm::CreateHelpActions() {
-    HelpContentsAct = MakeAction("HelpContents", QString("&Rubriques d'aide"),
-                                 QString("Afficher le sommaire de l'aide"));
-    HelpContentsAct->setShortcut(QKeySequence("F1"));
-    HelpContentsAct->setIcon(StandardIcon(QStyle::SP_DialogHelpButton));
-    Bind(HelpContentsAct, &TMainForm::HelpContents);
-    HelpAboutAct = MakeAction("HelpAbout", QString("&A propos..."),
-                              QString("Afficher des informations sur le programme"));
-    HelpAboutAct->setIcon(StandardIcon(QStyle::SP_MessageBoxInformation));
-    Bind(HelpAboutAct, &TMainForm::HelpAbout);
+    for (const Commande commande : {Commande::Histo, Commande::EditVal})
+        Act(commande)->setEnabled(false);
 }
 
 void TMainForm::CreateMenus() {
+    using C = Commande;
     QMenuBar* barre = menuBar();
     barre->setObjectName("MainMenu");
+    const auto menu = [this](QWidget* dans, Menu quel, const char* name, const char* title) {
+        auto* sous = new QMenu(QString::fromUtf8(title), dans);
+        sous->setObjectName(name);
+        if (auto* barreMenus = qobject_cast<QMenuBar*>(dans))
+            barreMenus->addMenu(sous);
+        else
+            qobject_cast<QMenu*>(dans)->addMenu(sous);
+        FCommandes.Set(quel, sous);
+        return sous;
+    };
 
-    MenuFichiers = barre->addMenu(QString("&Fichiers"));
-    MenuFichiers->setObjectName("MenuFichiers");
-    MenuFichiers->addActions({FileNewAct, FileOpenAct, FileSaveAct, FileSaveAsAct});
-    MenuFichiers->addSeparator();
-    MenuFichiers->addActions({Calculette, DoParam});
-    MenuFichiers->addSeparator();
-    MenuFichiers->addActions({Importationdhistoriques1, Purge1, ActTransfert});
-    MenuFichiers->addSeparator();
-    MenuImprimer = MenuFichiers->addMenu(QString("&Imprimer"));
-    MenuImprimer->setObjectName("MenuImprimer");
-    MenuImprimer->addActions({EdiPort, EditTitre, EditVal});
-    MenuFichiers->addAction(FilePrintSetupAct);
-    MenuFichiers->addSeparator();
-    MenuFichiers->addAction(FileExitAct);
+    QMenu* fichiers = menu(barre, Menu::Fichiers, "MenuFichiers", "&Fichiers");
+    fichiers->addActions(FCommandes.Actions({C::FileNew, C::FileOpen, C::FileSave, C::FileSaveAs}));
+    fichiers->addSeparator();
+    fichiers->addActions(FCommandes.Actions({C::Calculette, C::DoParam}));
+    fichiers->addSeparator();
+    fichiers->addActions(
+        FCommandes.Actions({C::Importationdhistoriques1, C::Purge1, C::ActTransfert}));
+    fichiers->addSeparator();
+    menu(fichiers, Menu::Imprimer, "MenuImprimer", "&Imprimer")
+        ->addActions(FCommandes.Actions({C::EdiPort, C::EditTitre, C::EditVal}));
+    fichiers->addAction(Act(C::FilePrintSetup));
+    fichiers->addSeparator();
+    fichiers->addAction(Act(C::FileExit));
 
-    MenuTitres = barre->addMenu(QString("&Titres"));
-    MenuTitres->setObjectName("MenuTitres");
-    MenuValeurs = MenuTitres->addMenu(QString("&Valeurs"));
-    MenuValeurs->setObjectName("MenuValeurs");
-    MenuValeurs->addActions({AddVal, ModifVal, delval, ActAlarme});
-    MenuValeurs->addSeparator();
-    MenuValeurs->addActions({RafVal, MajComp, Histo});
-    MenuOperes = MenuTitres->addMenu(QString("&Opérés"));
-    MenuOperes->setObjectName("MenuOperes");
-    MenuOperes->addActions({AddOpere, UpdOp, DelOpere});
+    QMenu* titres = menu(barre, Menu::Titres, "MenuTitres", "&Titres");
+    QMenu* valeurs = menu(titres, Menu::Valeurs, "MenuValeurs", "&Valeurs");
+    valeurs->addActions(FCommandes.Actions({C::AddVal, C::ModifVal, C::delval, C::ActAlarme}));
+    valeurs->addSeparator();
+    valeurs->addActions(FCommandes.Actions({C::RafVal, C::MajComp, C::Histo}));
+    menu(titres, Menu::Operes, "MenuOperes", "&Opérés")
+        ->addActions(FCommandes.Actions({C::AddOpere, C::UpdOp, C::DelOpere}));
 
-    MenuCash = barre->addMenu(QString("&Cash"));
-    MenuCash->setObjectName("MenuCash");
-    MenuCash->addActions({AddCash, UpdCash, DelCash});
+    menu(barre, Menu::Cash, "MenuCash", "&Cash")
+        ->addActions(FCommandes.Actions({C::AddCash, C::UpdCash, C::DelCash}));
+    menu(barre, Menu::Portefeuille, "MenuPortefeuille", "&Portefeuille")
+        ->addActions(FCommandes.Actions({C::CtlRel, C::Commute, C::ViewLogs}));
+    menu(barre, Menu::Aide, "MenuAide", "A&ide")
+        ->addActions(FCommandes.Actions({C::HelpContents, C::HelpAbout}));
 
-    MenuPortefeuille = barre->addMenu(QString("&Portefeuille"));
-    MenuPortefeuille->setObjectName("MenuPortefeuille");
-    MenuPortefeuille->addActions({CtlRel, Commute, ViewLogs});
-
-    MenuAide = barre->addMenu(QString("A&ide"));
-    MenuAide->setObjectName("MenuAide");
-    MenuAide->addActions({HelpContentsAct, HelpAboutAct});
-
-    for (QMenu* menu : findChildren<QMenu*>())
-        menu->setToolTipsVisible(false);
+    for (QMenu* sous : findChildren<QMenu*>())
+        sous->setToolTipsVisible(false);
 }
 
 void TMainForm::CreateToolBars() {
+    using C = Commande;
     const auto barre = [this](const char* name, const QString& title) {
         QToolBar* outils = addToolBar(title);
         outils->setObjectName(name);
@@ -296,51 +289,63 @@ void TMainForm::CreateToolBars() {
         return outils;
     };
     QToolBar* fichiers = barre("ToolBarFichiers", "Fichiers");
-    fichiers->addActions({FileNewAct, FileOpenAct, FileSaveAct, FileSaveAsAct});
+    fichiers->addActions(FCommandes.Actions({C::FileNew, C::FileOpen, C::FileSave, C::FileSaveAs}));
     fichiers->addSeparator();
-    fichiers->addActions({DoParam, Calculette});
+    fichiers->addActions(FCommandes.Actions({C::DoParam, C::Calculette}));
 
-    Rafraichir = new QMenu(this);
-    Rafraichir->setObjectName("Rafraichir");
-    Rafraichir->addActions({RafValCours, RafValIntra, RafvalHist});
-    RafComp = new QMenu(this);
-    RafComp->setObjectName("RafComp");
-    RafComp->addActions({RafCmpCours, RafCmpIntra, RafCmpHisto});
+    const auto profondeurs = [this](Menu quel, const char* name,
+                                    std::initializer_list<Commande> commandes) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(name);
+        menu->addActions(FCommandes.Actions(commandes));
+        FCommandes.Set(quel, menu);
+        return menu;
+    };
+    QMenu* rafraichir = profondeurs(Menu::Rafraichir, "Rafraichir",
+                                    {C::RafValCours, C::RafValIntra, C::RafvalHist});
+    QMenu* rafComp =
+        profondeurs(Menu::RafComp, "RafComp", {C::RafCmpCours, C::RafCmpIntra, C::RafCmpHisto});
 
     QToolBar* titres = barre("ToolBarTitres", "Titres");
-    titres->addActions({AddVal, ModifVal, delval});
+    titres->addActions(FCommandes.Actions({C::AddVal, C::ModifVal, C::delval}));
     titres->addSeparator();
-    titres->addAction(RafVal);
-    titres->addAction(MajComp);
-    for (auto [action, menu] : {std::pair{RafVal, Rafraichir}, std::pair{MajComp, RafComp}}) {
+    titres->addAction(Act(C::RafVal));
+    titres->addAction(Act(C::MajComp));
+    for (auto [action, menu] :
+         {std::pair{Act(C::RafVal), rafraichir}, std::pair{Act(C::MajComp), rafComp}}) {
         if (auto* bouton = qobject_cast<QToolButton*>(titres->widgetForAction(action))) {
             bouton->setMenu(menu);
             bouton->setPopupMode(QToolButton::MenuButtonPopup);
         }
     }
-    titres->addAction(Histo);
+    titres->addAction(Act(C::Histo));
 
     QToolBar* portefeuille = barre("ToolBarPortefeuille", "Portefeuille");
-    portefeuille->addActions({CtlRel, Commute, ViewLogs});
+    portefeuille->addActions(FCommandes.Actions({C::CtlRel, C::Commute, C::ViewLogs}));
 
     QToolBar* aide = barre("ToolBarAide", "Aide");
-    aide->addActions({HelpContentsAct, HelpAboutAct});
+    aide->addActions(FCommandes.Actions({C::HelpContents, C::HelpAbout}));
 }
 
 void TMainForm::CreatePopups() {
-    PopupTree = new QMenu(this);
-    PopupTree->setObjectName("PopupTree");
-    PopupTree->addActions({AddVal, ModifVal, delval, ActAlarme, Histo});
+    using C = Commande;
+    const auto popup = [this](Menu quel, const char* name) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(name);
+        FCommandes.Set(quel, menu);
+        return menu;
+    };
+    QMenu* arbre = popup(Menu::PopupTree, "PopupTree");
+    arbre->addActions(
+        FCommandes.Actions({C::AddVal, C::ModifVal, C::delval, C::ActAlarme, C::Histo}));
     connect(LT1, &QTreeWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupTree->popup(LT1->viewport()->mapToGlobal(at)); });
+            [this, arbre](const QPoint& at) { arbre->popup(LT1->viewport()->mapToGlobal(at)); });
 
     // The trade and cash lists take these when they are built.
-    PopupOperes = new QMenu(this);
-    PopupOperes->setObjectName("PopupOperes");
-    PopupOperes->addActions({AddOpere, UpdOp, DelOpere});
-    PopupOperes->addSeparator();
-    PopupOperes->addAction(DPointer1);
-    PopupCash = new QMenu(this);
-    PopupCash->setObjectName("PopupCash");
-    PopupCash->addActions({AddCash, UpdCash, DelCash});
+    QMenu* operes = popup(Menu::PopupOperes, "PopupOperes");
+    operes->addActions(FCommandes.Actions({C::AddOpere, C::UpdOp, C::DelOpere}));
+    operes->addSeparator();
+    operes->addAction(Act(C::DPointer1));
+    popup(Menu::PopupCash, "PopupCash")
+        ->addActions(FCommandes.Actions({C::AddCash, C::UpdCash, C::DelCash}));
 }

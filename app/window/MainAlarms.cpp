@@ -6,7 +6,6 @@
 
 #include "dialogs/AlarmListDialog.h"
 #include "dialogs/AlarmLogDialog.h"
-#include "window/Shown.h"
 #include "window/UnloggedAlarms.h"
 
 #include "platform/DateText.h"
@@ -23,7 +22,6 @@ void TMainForm::ActAlarmeExecute() {
     if (!FPortefeuille || titre == nullptr)
         return;
     TAlarme dialog(this, FPortefeuille.get(), titre, *FPrompts);
-    const Shown<TAlarme> shown(Alarme, &dialog);
     // Valider gives the security its new alarms, changed or not, through the document.
     FPrompts->RunDialog(dialog);
 }
@@ -32,7 +30,6 @@ void TMainForm::ViewLogsExecute() {
     if (!FPortefeuille)
         return;
     TFLogs dialog(this, FPortefeuille.get(), *FPrompts);
-    const Shown<TFLogs> shown(FLogs, &dialog);
     FPrompts->RunDialog(dialog);
     // Once the alarms have been read the window stops flashing now, not at the next tick.
     if (!FPortefeuille->AlarmeNouvelle && TimeLogs->isActive())

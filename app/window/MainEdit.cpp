@@ -7,7 +7,6 @@
 
 #include "dialogs/CashDialog.h"
 #include "window/RecordLists.h"
-#include "window/Shown.h"
 
 #include "portfolio/Cv.h"
 
@@ -56,12 +55,16 @@ void TMainForm::ConnectEditingCommands() {
         new ToucheSuppr(cash, [this] { Guard([this] { DelCashExecute(); }); }));
     // Editing a trade or a movement is the business of the editing commands: a double click
     // runs them as their menu entries do, and does nothing while they are not available.
-    connect(operes, &QTreeWidget::itemDoubleClicked, UpdOp, [this] { UpdOp->trigger(); });
-    connect(cash, &QTreeWidget::itemDoubleClicked, UpdCash, [this] { UpdCash->trigger(); });
-    connect(operes, &QTreeWidget::customContextMenuRequested, this,
-            [this, operes](QPoint at) { PopupOperes->popup(operes->viewport()->mapToGlobal(at)); });
-    connect(cash, &QTreeWidget::customContextMenuRequested, this,
-            [this, cash](QPoint at) { PopupCash->popup(cash->viewport()->mapToGlobal(at)); });
+    connect(operes, &QTreeWidget::itemDoubleClicked, Act(Commande::UpdOp),
+            [this] { Act(Commande::UpdOp)->trigger(); });
+    connect(cash, &QTreeWidget::itemDoubleClicked, Act(Commande::UpdCash),
+            [this] { Act(Commande::UpdCash)->trigger(); });
+    connect(operes, &QTreeWidget::customContextMenuRequested, this, [this, operes](QPoint at) {
+        MenuOf(Menu::PopupOperes)->popup(operes->viewport()->mapToGlobal(at));
+    });
+    connect(cash, &QTreeWidget::customContextMenuRequested, this, [this, cash](QPoint at) {
+        MenuOf(Menu::PopupCash)->popup(cash->viewport()->mapToGlobal(at));
+    });
 }
 
 // The records of a quote walk must stay where they are until it ends; while it waits for a
@@ -80,7 +83,7 @@ void TMainForm::ForgetTradeRows() {
 
 void TMainForm::delvalExecute() {
     Valeurs* titre = SelectedTitre();
-    if (!EditingAllowed(delval) || titre == nullptr)
+    if (!EditingAllowed(Act(Commande::delval)) || titre == nullptr)
         return;
     TCorv& doc = *FPortefeuille;
     auto& titres = doc.Titres;
@@ -119,7 +122,7 @@ void TMainForm::delvalExecute() {
 void TMainForm::DelOpereExecute() {
     Valeurs* titre = SelectedTitre();
     Operes* opere = SelectedOpere();
-    if (!EditingAllowed(DelOpere) || titre == nullptr || opere == nullptr)
+    if (!EditingAllowed(Act(Commande::DelOpere)) || titre == nullptr || opere == nullptr)
         return;
     if (const Refus refus = FPortefeuille->DeleteOpere(titre, opere)) {
         FPrompts->Message(this, "Corvane", QString::fromStdString(refus.Texte()),
@@ -133,18 +136,17 @@ void TMainForm::DelOpereExecute() {
 
 void TMainForm::DPointer1Click() {
     Operes* opere = SelectedOpere();
-    if (!EditingAllowed(DPointer1) || opere == nullptr)
+    if (!EditingAllowed(Act(Commande::DPointer1)) || opere == nullptr)
         return;
     FPortefeuille->PointeOpere(opere, !opere->Pointe);
     RefreshViews(nullptr);
 }
 
 void TMainForm::AddCashExecute() {
-    if (!EditingAllowed(AddCash))
+    if (!EditingAllowed(Act(Commande::AddCash)))
         return;
     {
         Tcash dialog(this, FPortefeuille.get(), *FPrompts);
-        const Shown<Tcash> shown(cash, &dialog);
         // The dialog stores each movement itself, whichever way it is closed.
         FPrompts->RunDialog(dialog);
     }
@@ -153,12 +155,11 @@ void TMainForm::AddCashExecute() {
 
 void TMainForm::UpdCashExecute() {
     Mvt* mouvement = SelectedMvt();
-    if (!EditingAllowed(UpdCash) || mouvement == nullptr)
+    if (!EditingAllowed(Act(Commande::UpdCash)) || mouvement == nullptr)
         return;
     {
         Tcash dialog(this, FPortefeuille.get(), *FPrompts);
         dialog.EditMouvement(mouvement);
-        const Shown<Tcash> shown(cash, &dialog);
         FPrompts->RunDialog(dialog);
     }
     RefreshViews(nullptr);
@@ -166,7 +167,7 @@ void TMainForm::UpdCashExecute() {
 
 void TMainForm::DelCashExecute() {
     Mvt* mouvement = SelectedMvt();
-    if (!EditingAllowed(DelCash) || mouvement == nullptr)
+    if (!EditingAllowed(Act(Commande::DelCash)) || mouvement == nullptr)
         return;
     if (const Refus refus = FPortefeuille->DeleteMvt(mouvement)) {
         FPrompts->Message(this, "Corvane", QString::fromStdString(refus.Texte()),
@@ -178,7 +179,7 @@ void TMainForm::DelCashExecute() {
 }
 
 void TMainForm::Purge1Click() {
-    if (!EditingAllowed(Purge1))
+    if (!EditingAllowed(Act(Commande::Purge1)))
         return;
     if (const Refus refus = FPortefeuille->Purge())
         FPrompts->Message(this, "Corvane", QString::fromStdString(refus.Texte()),

@@ -5,7 +5,6 @@
 
 #include "dialogs/SecurityDialog.h"
 #include "dialogs/TradeDialog.h"
-#include "window/Shown.h"
 
 #include "platform/DateTime.h"
 #include "portfolio/Cv.h"
@@ -33,7 +32,6 @@ FicheTitre AvecDefauts(FicheTitre fiche) {
 // The security dialog, shown to the rest of the program while it is open; false when it is
 // cancelled.
 bool RunSecurityDialog(UiPrompts& prompts, TOKBottomDlg& dialog) {
-    const Shown<TOKBottomDlg> shown(OKBottomDlg, &dialog);
     return prompts.RunDialog(dialog);
 }
 
@@ -45,7 +43,7 @@ void RefuseTitre(UiPrompts& prompts, QWidget* parent, const Refus& refus) {
 } // namespace
 
 void TMainForm::AddValExecute() {
-    if (!EditingAllowed(AddVal))
+    if (!EditingAllowed(Act(Commande::AddVal)))
         return;
     TCorv& doc = *FPortefeuille;
     TOKBottomDlg dialog(this, &doc, *FPrompts);
@@ -64,7 +62,7 @@ void TMainForm::AddValExecute() {
 
 void TMainForm::ModifValExecute() {
     Valeurs* titre = SelectedTitre();
-    if (!EditingAllowed(ModifVal) || titre == nullptr)
+    if (!EditingAllowed(Act(Commande::ModifVal)) || titre == nullptr)
         return;
     TCorv& doc = *FPortefeuille;
     // A refresh while the dialog is open may change the quote: only a typed price replaces it.
@@ -107,11 +105,11 @@ void TMainForm::ModifValExecute() {
 
 void TMainForm::AddOpereExecute() {
     Valeurs* titre = SelectedTitre();
-    if (!EditingAllowed(AddOpere) || titre == nullptr)
+    if (!EditingAllowed(Act(Commande::AddOpere)) || titre == nullptr)
         return;
     TCorv& doc = *FPortefeuille;
     Operes* edite = nullptr;
-    if (FEditOpereMode) {
+    if (FEditOpere != nullptr) {
         // Only a trade of the security shown.
         const auto& operes = titre->Operes;
         if (std::none_of(operes.begin(), operes.end(),
@@ -133,7 +131,6 @@ void TMainForm::AddOpereExecute() {
         // The security is redisplayed however the dialog ends: "OK && Suivant" may have
         // stored trades already.
         try {
-            const Shown<TAddOper> shown(AddOper, &dialog);
             FPrompts->RunDialog(dialog);
         } catch (...) {
             erreur = std::current_exception();
@@ -152,18 +149,12 @@ void TMainForm::AddOpereExecute() {
 
 void TMainForm::UpdOpExecute() {
     Operes* opere = SelectedOpere();
-    if (!EditingAllowed(UpdOp) || opere == nullptr)
+    if (!EditingAllowed(Act(Commande::UpdOp)) || opere == nullptr)
         return;
     struct Mode {
         TMainForm& f;
-        Mode(TMainForm& form, Operes* op) : f(form) {
-            f.FEditOpere = op;
-            f.FEditOpereMode = true;
-        }
-        ~Mode() {
-            f.FEditOpereMode = false;
-            f.FEditOpere = nullptr;
-        }
+        Mode(TMainForm& form, Operes* op) : f(form) { f.FEditOpere = op; }
+        ~Mode() { f.FEditOpere = nullptr; }
         Mode(const Mode&) = delete;
         Mode& operator=(const Mode&) = delete;
     };

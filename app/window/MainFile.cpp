@@ -148,9 +148,10 @@ bool TMainForm::OpenPortefeuille(const std::string& path) {
 }
 
 void TMainForm::SetEuroToggle() {
-    Commute->setChecked(true);
-    Commute->setText(QString("&Affichage en ") +
-                     QString::fromStdString(FPortefeuille ? FPortefeuille->LibLocal : ""));
+    Act(Commande::Commute)->setChecked(true);
+    Act(Commande::Commute)
+        ->setText(QString("&Affichage en ") +
+                  QString::fromStdString(FPortefeuille ? FPortefeuille->LibLocal : ""));
     LibMon->setText("Affichage en Euros");
     if (FPortefeuille)
         FPortefeuille->Facteur = 1.0f;
@@ -158,7 +159,7 @@ void TMainForm::SetEuroToggle() {
 
 void TMainForm::FileNew() {
     // A walk holds the document until it is over.
-    if (RefuseWhileRefreshing(FileNewAct) || !ConfirmSave())
+    if (RefuseWhileRefreshing(Act(Commande::FileNew)) || !ConfirmSave())
         return;
     auto nouveau = std::make_unique<TCorv>(FInstallDir);
     nouveau->LoadSettings(FRegistry->Values().Document);
@@ -172,7 +173,7 @@ void TMainForm::FileNew() {
 }
 
 void TMainForm::FileOpen() {
-    if (RefuseWhileRefreshing(FileOpenAct))
+    if (RefuseWhileRefreshing(Act(Commande::FileOpen)))
         return; // the walk holds the document until it is over
     const QString chemin =
         FPrompts->OpenFileName(this, QString("Ouvrir"), QString::fromUtf8(kFiltreOuvrir));

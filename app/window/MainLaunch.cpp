@@ -12,7 +12,6 @@
 #include "reports/PortfolioReport.h"
 #include "reports/SecuritiesReport.h"
 #include "reports/TradesReport.h"
-#include "window/Shown.h"
 
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
@@ -52,13 +51,12 @@ double EndOfDay(platform::TDateTime jour) {
 } // namespace
 
 void TMainForm::CtlRelExecute() {
-    if (!EditingAllowed(CtlRel))
+    if (!EditingAllowed(Act(Commande::CtlRel)))
         return;
     {
         TForm5 dialog(this);
         dialog.FPortefeuille = FPortefeuille.get();
         dialog.FillList();
-        const Shown<TForm5> shown(Form5, &dialog);
         // The dialog stores each tick in its trade as it is clicked, whichever way it closes.
         FPrompts->RunDialog(dialog);
     }
@@ -67,7 +65,7 @@ void TMainForm::CtlRelExecute() {
 
 void TMainForm::HistoExecute() {
     Valeurs* titre = SelectedTitre();
-    if (!EditingAllowed(Histo) || titre == nullptr)
+    if (!EditingAllowed(Act(Commande::Histo)) || titre == nullptr)
         return;
     bool division = false;
     int ratio = 0;
@@ -96,7 +94,7 @@ void TMainForm::HistoExecute() {
 }
 
 void TMainForm::ActTransfertExecute() {
-    if (!EditingAllowed(ActTransfert))
+    if (!EditingAllowed(Act(Commande::ActTransfert)))
         return;
     TransfertOptions options;
     {
@@ -185,7 +183,7 @@ void TMainForm::ActTransfertExecute() {
 }
 
 void TMainForm::Importationdhistoriques1Click() {
-    if (!EditingAllowed(Importationdhistoriques1))
+    if (!EditingAllowed(Act(Commande::Importationdhistoriques1)))
         return;
     bool importe = false;
     {

@@ -6,7 +6,6 @@
 #include "dialogs/OptionsDialog.h"
 #include "views/ViewText.h"
 #include "window/QuoteRefresh.h"
-#include "window/Shown.h"
 
 #include "platform/ConversionError.h"
 #include "platform/Numbers.h"
@@ -25,7 +24,6 @@ void TMainForm::DoParamExecute() {
         return;
     TCorv& doc = *FPortefeuille;
     TForm6 dialog(this, &doc, FPrompts);
-    const Shown<TForm6> shown(Form6, &dialog);
 
     const ProgramSettings& lus = FRegistry->Values();
     dialog.LibMon->setText(QString::fromStdString(lus.Document.LibLocal));
@@ -88,8 +86,9 @@ void TMainForm::DoParamExecute() {
     FRegistry->Values() = choisis;
     FRefresh->FollowSettings();
     doc.LoadSettings(FRegistry->Values().Document);
-    if (Commute->isChecked()) {
-        Commute->setText(QString("&Affichage en ") + QString::fromStdString(doc.LibLocal));
+    if (Act(Commande::Commute)->isChecked()) {
+        Act(Commande::Commute)
+            ->setText(QString("&Affichage en ") + QString::fromStdString(doc.LibLocal));
         LibMon->setText("Affichage en Euros");
     }
     RefreshViews(nullptr);

@@ -27,7 +27,7 @@ void TMainForm::CreateRefresh() {
                                                            .statusLine = statusBar(),
                                                            .progressPanel = StatusPanel1,
                                                            .requestPanel = StatusPanel2,
-                                                           .viewLogs = ViewLogs},
+                                                           .viewLogs = Act(Commande::ViewLogs)},
                                      document, this);
     FRefreshPanel->Follow(*FRefresh);
     connect(FRefresh.get(), &QuoteRefresh::Started, this, [this] { MarkRefused(true); });
@@ -76,32 +76,12 @@ void TMainForm::UpdateCours(Valeurs* only, bool forced, std::optional<AskKind> d
     FRefresh->UpdateCours(only, forced, depth);
 }
 
-bool TMainForm::FetchCours(AskWeb& ask) {
-    return FRefresh->FetchCours(ask);
-}
-
 void TMainForm::Timer1Timer() {
     FRefresh->Timer1Timer();
 }
 
 void TMainForm::TimeLogsTimer() {
     FRefreshPanel->TimeLogsTimer();
-}
-
-void TMainForm::HttpConnect() {
-    FRefresh->HttpConnect();
-}
-
-void TMainForm::HttpPacketRecvd() {
-    FRefresh->HttpPacketRecvd();
-}
-
-void TMainForm::HttpFailure() {
-    FRefresh->HttpFailure();
-}
-
-void TMainForm::StatusLineDrawPanel(QPainter& canvas, const QRect& rect) {
-    FRefreshPanel->StatusLineDrawPanel(canvas, rect);
 }
 
 // The commands. Those of the selected security do nothing without a selection.
@@ -181,12 +161,18 @@ void TMainForm::RefreshEnded(QuoteRefreshReport report) {
 }
 
 std::vector<QAction*> TMainForm::RefusedWhileRefreshing() const {
-    return {
-        FileNewAct,  FileOpenAct, FileExitAct, AddVal,      ModifVal,     delval,
-        AddOpere,    UpdOp,       DelOpere,    DPointer1,   AddCash,      UpdCash,
-        DelCash,     Purge1,      CtlRel,      Histo,       ActTransfert, Importationdhistoriques1,
-        MajComp,     RafCmpCours, RafCmpIntra, RafCmpHisto, RafVal,       RafValCours,
-        RafValIntra, RafvalHist};
+    using C = Commande;
+    const QList<QAction*> actions =
+        FCommandes.Actions({C::FileNew,     C::FileOpen,     C::FileExit,
+                            C::AddVal,      C::ModifVal,     C::delval,
+                            C::AddOpere,    C::UpdOp,        C::DelOpere,
+                            C::DPointer1,   C::AddCash,      C::UpdCash,
+                            C::DelCash,     C::Purge1,       C::CtlRel,
+                            C::Histo,       C::ActTransfert, C::Importationdhistoriques1,
+                            C::MajComp,     C::RafCmpCours,  C::RafCmpIntra,
+                            C::RafCmpHisto, C::RafVal,       C::RafValCours,
+                            C::RafValIntra, C::RafvalHist});
+    return {actions.begin(), actions.end()};
 }
 
 void TMainForm::MarkRefused(bool walking) {

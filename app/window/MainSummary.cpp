@@ -35,16 +35,16 @@ void TMainForm::CommuteExecute() {
         return;
     TCorv& doc = *FPortefeuille;
     const QString local = QString::fromStdString(doc.LibLocal);
-    if (Commute->isChecked()) {
-        Commute->setText(QString("&Affichage en Euros"));
+    if (Act(Commande::Commute)->isChecked()) {
+        Act(Commande::Commute)->setText(QString("&Affichage en Euros"));
         LibMon->setText(QString("Affichage en ") + local);
         doc.Facteur = doc.Taux;
-        Commute->setChecked(false);
+        Act(Commande::Commute)->setChecked(false);
     } else {
-        Commute->setText(QString("&Affichage en ") + local);
+        Act(Commande::Commute)->setText(QString("&Affichage en ") + local);
         LibMon->setText(QString("Affichage en Euros"));
         doc.Facteur = 1.0f;
-        Commute->setChecked(true);
+        Act(Commande::Commute)->setChecked(true);
     }
     RefreshViews(nullptr);
 }

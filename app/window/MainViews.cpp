@@ -85,9 +85,9 @@ void TMainForm::ConnectTreeAndPickers() {
             [this] { Guard([&] { PageCtl1Change(); }); });
 
     // The display toggle.
-    connect(Commute, &QAction::triggered, this, [this](bool checked) {
+    connect(Act(Commande::Commute), &QAction::triggered, this, [this](bool checked) {
         // The check state is the toggle's own business: CommuteExecute flips it.
-        Commute->setChecked(!checked);
+        Act(Commande::Commute)->setChecked(!checked);
         Guard([&] { CommuteExecute(); });
     });
 }
@@ -220,9 +220,11 @@ void TMainForm::LT1Change() {
     QTreeWidgetItem* noeud = LT1->currentItem();
     if (noeud == nullptr || FBuildingTree)
         return;
-    for (QMenu* menu : {MenuOperes, MenuCash, MenuValeurs, MenuTitres})
+    for (QMenu* menu :
+         {MenuOf(Menu::Operes), MenuOf(Menu::Cash), MenuOf(Menu::Valeurs), MenuOf(Menu::Titres)})
         menu->menuAction()->setEnabled(false);
-    for (QAction* action : {EditVal, ModifVal, delval, Histo, RafVal})
+    for (QAction* action : {Act(Commande::EditVal), Act(Commande::ModifVal), Act(Commande::delval),
+                            Act(Commande::Histo), Act(Commande::RafVal)})
         action->setEnabled(false);
 
     if (noeud->parent() == nullptr) {
@@ -232,20 +234,21 @@ void TMainForm::LT1Change() {
     if (noeud->parent()->parent() == nullptr) {
         if (noeud->parent()->indexOfChild(noeud) == 0) {
             Pages->setCurrentWidget(PgCash);
-            MenuCash->menuAction()->setEnabled(true);
+            MenuOf(Menu::Cash)->menuAction()->setEnabled(true);
         } else {
             // Both groups of securities show the securities pages: "Titres suivis" lists
             // the securities that are followed without being held.
             Pages->setCurrentWidget(PgTitre);
-            MenuValeurs->menuAction()->setEnabled(true);
-            MenuTitres->menuAction()->setEnabled(true);
+            MenuOf(Menu::Valeurs)->menuAction()->setEnabled(true);
+            MenuOf(Menu::Titres)->menuAction()->setEnabled(true);
         }
         return;
     }
     Pages->setCurrentWidget(PageCtl1);
-    for (QMenu* menu : {MenuValeurs, MenuTitres, MenuOperes})
+    for (QMenu* menu : {MenuOf(Menu::Valeurs), MenuOf(Menu::Titres), MenuOf(Menu::Operes)})
         menu->menuAction()->setEnabled(true);
-    for (QAction* action : {EditVal, ModifVal, delval, Histo, RafVal})
+    for (QAction* action : {Act(Commande::EditVal), Act(Commande::ModifVal), Act(Commande::delval),
+                            Act(Commande::Histo), Act(Commande::RafVal)})
         action->setEnabled(true);
     RefreshViews(Record<Valeurs>(noeud));
 }

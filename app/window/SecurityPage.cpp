@@ -287,14 +287,6 @@ void SecurityPage::SetJours(Periode periode, std::int32_t jours) {
     barres[static_cast<int>(periode)]->setValue(jours);
 }
 
-double SecurityPage::DebutHisto() const {
-    return FromQDate(PDateDeb->date());
-}
-
-double SecurityPage::FinHisto() const {
-    return FromQDate(PDateFin->date());
-}
-
 void SecurityPage::SetDebutHisto(double date) {
     PDateDeb->setDate(ToQDate(date));
 }

@@ -41,8 +41,6 @@ public:
     // Moves the period's bar, which keeps the period within its range.
     void SetJours(Periode periode, std::int32_t jours);
     // The range of the history chart.
-    double DebutHisto() const;
-    double FinHisto() const;
     void SetDebutHisto(double date);
     void SetFinHisto(double date);
 

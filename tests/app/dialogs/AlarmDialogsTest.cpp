@@ -69,7 +69,7 @@ protected:
         onList = onListe;
         doc->Modifie = false;
         form->Action("ActAlarme")->trigger();
-        EXPECT_EQ(Alarme, nullptr);
+        EXPECT_EQ(form->findChild<TAlarme*>(), nullptr);
         return doc->Modifie;
     }
     static void Select(TAlarme& d, int row) { d.Liste->setCurrentItem(d.Liste->topLevelItem(row)); }
@@ -91,7 +91,7 @@ protected:
 private:
     bool Dispatch(QDialog& dialog) {
         if (auto* liste = dynamic_cast<TAlarme*>(&dialog)) {
-            EXPECT_EQ(Alarme, liste);
+            EXPECT_EQ(form->findChild<TAlarme*>(), liste);
             if (onList)
                 onList(*liste);
             return liste->result() == QDialog::Accepted;

@@ -320,13 +320,13 @@ TEST_F(AlarmLogCommandTest, ReadingTheLogStopsTheFlashing) {
     EXPECT_TRUE(commande->isEnabled());
 
     // Closed by its close box: the alarms are still to be read.
-    prompts.onDialog = [](QDialog& d) {
-        EXPECT_EQ(FLogs, &d);
+    prompts.onDialog = [this](QDialog& d) {
+        EXPECT_EQ(form->findChild<TFLogs*>(), &d);
         d.reject();
         return false;
     };
     commande->trigger();
-    EXPECT_EQ(FLogs, nullptr);
+    EXPECT_EQ(form->findChild<TFLogs*>(), nullptr);
     EXPECT_TRUE(doc->AlarmeNouvelle);
     EXPECT_TRUE(form->AlarmTimer()->isActive());
 

@@ -26,11 +26,11 @@ protected:
         prompts.onDialog = [&](QDialog& dialog) {
             auto* options = dynamic_cast<TForm6*>(&dialog);
             EXPECT_NE(options, nullptr);
-            EXPECT_EQ(Form6, options);
+            EXPECT_EQ(form->findChild<TForm6*>(), options);
             return options != nullptr && edit(*options);
         };
         form->Action("DoParam")->trigger();
-        EXPECT_EQ(Form6, nullptr);
+        EXPECT_EQ(form->findChild<TForm6*>(), nullptr);
     }
 };
 

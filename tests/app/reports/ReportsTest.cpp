@@ -201,7 +201,6 @@ TEST_F(ReportsTest, PortfolioSummaryPrintsTheFourBlocksOnce) {
     doc->CouvC = 1.0f;
     doc->CouvT = 0.5f;
     TEdit1 edit(nullptr, doc.get());
-    EXPECT_EQ(Edit1, &edit);
     const std::vector<QRPage> pages = edit.QR.Prepare();
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].Bands.size(), 3u);

@@ -15,8 +15,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -664,6 +668,74 @@ TEST_F(DocumentTest, EveryCommandExistsWithItsShortcut) {
     EXPECT_EQ(form->CurrentHint(), QString("Créer un nouveau portefeuille"));
     // The calculator command runs whichever calculator the desktop has: its hint names none.
     EXPECT_EQ(form->Action("Calculette")->statusTip(), QString("Accéder à la calculatrice"));
+}
+
+// What a menu, a pop-up menu or a tool bar holds, in order: the commands' object names, "-"
+// for a separator, "Titre>" for a sub-menu, "Nom▾Menu" for a button with a drop-down menu.
+QStringList Entries(const QWidget& holder) {
+    QStringList entries;
+    const auto* barre = qobject_cast<const QToolBar*>(&holder);
+    for (QAction* action : holder.actions()) {
+        if (action->isSeparator())
+            entries << "-";
+        else if (action->menu() != nullptr)
+            entries << action->menu()->title() + ">";
+        else if (const auto* bouton =
+                     barre != nullptr ? qobject_cast<QToolButton*>(barre->widgetForAction(action))
+                                      : nullptr;
+                 bouton != nullptr && bouton->menu() != nullptr)
+            entries << action->objectName() + "▾" + bouton->menu()->objectName();
+        else
+            entries << action->objectName();
+    }
+    return entries;
+}
+
+TEST_F(DocumentTest, MenusToolBarsAndPopupsHoldTheirCommandsInOrder) {
+    QStringList barre;
+    for (QAction* action : form->menuBar()->actions())
+        barre << action->menu()->title();
+    EXPECT_EQ(barre, QStringList({"&Fichiers", "&Titres", "&Cash", "&Portefeuille", "A&ide"}));
+
+    const std::vector<std::pair<const char*, QStringList>> contenus = {
+        {"MenuFichiers",
+         {"FileNew", "FileOpen", "FileSave", "FileSaveAs", "-", "Calculette", "DoParam", "-",
+          "Importationdhistoriques1", "Purge1", "ActTransfert", "-", "&Imprimer>", "FilePrintSetup",
+          "-", "FileExit"}},
+        {"MenuImprimer", {"EdiPort", "EditTitre", "EditVal"}},
+        {"MenuTitres", {"&Valeurs>", "&Opérés>"}},
+        {"MenuValeurs",
+         {"AddVal", "ModifVal", "delval", "ActAlarme", "-", "RafVal", "MajComp", "Histo"}},
+        {"MenuOperes", {"AddOpere", "UpdOp", "DelOpere"}},
+        {"MenuCash", {"AddCash", "UpdCash", "DelCash"}},
+        {"MenuPortefeuille", {"CtlRel", "Commute", "ViewLogs"}},
+        {"MenuAide", {"HelpContents", "HelpAbout"}},
+        {"PopupTree", {"AddVal", "ModifVal", "delval", "ActAlarme", "Histo"}},
+        {"PopupOperes", {"AddOpere", "UpdOp", "DelOpere", "-", "DPointer1"}},
+        {"PopupCash", {"AddCash", "UpdCash", "DelCash"}},
+        {"Rafraichir", {"RafValCours", "RafValIntra", "RafvalHist"}},
+        {"RafComp", {"RafCmpCours", "RafCmpIntra", "RafCmpHisto"}},
+        {"ToolBarFichiers",
+         {"FileNew", "FileOpen", "FileSave", "FileSaveAs", "-", "DoParam", "Calculette"}},
+        {"ToolBarTitres",
+         {"AddVal", "ModifVal", "delval", "-", "RafVal▾Rafraichir", "MajComp▾RafComp", "Histo"}},
+        {"ToolBarPortefeuille", {"CtlRel", "Commute", "ViewLogs"}},
+        {"ToolBarAide", {"HelpContents", "HelpAbout"}}};
+    for (const auto& [nom, attendu] : contenus) {
+        const auto* porteur = form->findChild<QWidget*>(nom);
+        ASSERT_NE(porteur, nullptr) << nom;
+        EXPECT_EQ(Entries(*porteur).join(" ").toStdString(), attendu.join(" ").toStdString())
+            << nom;
+    }
+
+    // Each command is one action of the window, which its shortcut reaches wherever the focus
+    // is, found by a name of its own.
+    std::set<QString> noms;
+    for (QAction* action : form->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(noms.insert(action->objectName()).second) << action->objectName().toStdString();
+        EXPECT_TRUE(form->actions().contains(action)) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(noms.size(), kNombreCommandes);
 }
 
 } // namespace

@@ -40,11 +40,11 @@ protected:
         doc->DateLiqP = EncodeDate(2026, 2, 25);
         prompts.onDialog = [this](QDialog& d) {
             if (auto* t = dynamic_cast<TOKBottomDlg*>(&d))
-                return OKBottomDlg == t && onTitre(*t);
+                return form->findChild<TOKBottomDlg*>() == t && onTitre(*t);
             if (auto* o = dynamic_cast<TAddOper*>(&d))
-                return AddOper == o && onOpere(*o);
+                return form->findChild<TAddOper*>() == o && onOpere(*o);
             auto* c = dynamic_cast<Tcash*>(&d);
-            return c != nullptr && cash == c && onCash(*c);
+            return c != nullptr && form->findChild<Tcash*>() == c && onCash(*c);
         };
     }
     Valeurs* Add(const std::string& code, const std::string& libelle) {

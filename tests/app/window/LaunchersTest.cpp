@@ -347,8 +347,8 @@ TEST_F(LaunchersTest, EachCommandIsOfferedWhenItHasWhatItNeeds) {
         if (auto* d = qobject_cast<TFImport*>(&dialog)) {
             EXPECT_EQ(d->FTitre, nullptr);
         }
-        if (Edit3 != nullptr) {
-            EXPECT_EQ(Edit3->FTitre, alpha);
+        if (dialog.objectName() == "QRPreview") { // the trades report of the selected security
+            EXPECT_EQ(dialog.windowTitle(), QString("Synthése de la valeur 100001"));
         }
         return false;
     };
@@ -359,7 +359,7 @@ TEST_F(LaunchersTest, EachCommandIsOfferedWhenItHasWhatItNeeds) {
     Select(alpha);
     form->Action("EditVal")->trigger();
     EXPECT_EQ(ouverts, (QStringList{"FImport", "QRPreview"}));
-    EXPECT_EQ(Edit3, nullptr);
+    EXPECT_EQ(form->findChild<QDialog*>("QRPreview"), nullptr);
 }
 
 } // namespace
