@@ -2,8 +2,9 @@
 // security's page shown as the user left it: for each security a new quote goes into the
 // document and the walk tells the window that it is done with it, then the walk ends and the
 // window redraws. The fetching is not measured: the quote-page library and the HTTP client
-// have their own benchmarks. Beside it, a click in the tree on a security, which changes
-// nothing in the document.
+// have their own benchmarks. The counter document_ms is the document's share of a refresh (the
+// quotes taken, their securities recomputed); the rest is the window's. Beside it, a click in
+// the tree on a security, which changes nothing in the document.
 
 #include "widgets/UiPrompts.h"
 #include "window/Main.h"
@@ -22,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -149,6 +151,8 @@ void BM_FullRefreshWindow(benchmark::State& state) {
     Fenetre fenetre(titres);
     QuoteRefresh& walk = fenetre.Form().Refresh();
     std::int32_t pas = 1;
+    // The document's share: the quotes taken, each security recomputed.
+    std::chrono::steady_clock::duration document{};
     for (auto _ : state) {
         state.PauseTiming();
         // The walk keeps its list of securities: the window may sort the document's meanwhile.
@@ -161,7 +165,10 @@ void BM_FullRefreshWindow(benchmark::State& state) {
             InfosCours infos = titre->Infos;
             infos.Cours += pas;
             infos.Variation = static_cast<float>(pas);
-            if (fenetre.Doc().ApplyCours(titre, infos).refus) {
+            const auto debut = std::chrono::steady_clock::now();
+            const bool refuse = static_cast<bool>(fenetre.Doc().ApplyCours(titre, infos).refus);
+            document += std::chrono::steady_clock::now() - debut;
+            if (refuse) {
                 state.SkipWithError("un cours a été refusé");
                 return;
             }
@@ -174,6 +181,9 @@ void BM_FullRefreshWindow(benchmark::State& state) {
     if (!fenetre.PageDeTitre())
         state.SkipWithError("la page du titre n'est plus montrée");
     state.counters["titres"] = titres;
+    state.counters["document_ms"] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(document).count(),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FullRefreshWindow)
     ->Arg(1000)

@@ -188,13 +188,17 @@ void RecordLists::FillTitres() {
     const TCorv* doc = FHost.Portefeuille();
     if (doc == nullptr)
         return;
+    // Rows filled before they join the list, which then takes them in one insertion.
+    QList<QTreeWidgetItem*> lignes;
     for (const std::unique_ptr<Valeurs>& titre : doc->Titres) {
         if (!titre->SuiviAuto)
             continue;
-        auto* ligne = new QTreeWidgetItem(list);
+        auto* ligne = new QTreeWidgetItem;
         LigneTitre(ligne, *titre, doc->Facteur);
+        lignes.append(ligne);
         FLignesTitres.emplace(titre.get(), ligne);
     }
+    list->addTopLevelItems(lignes);
     RestaureListe(list, etat);
 }
 

@@ -621,13 +621,17 @@ void SummaryPages::FillRepart() {
     if (const TCorv* doc = FHost.Portefeuille()) {
         const std::vector<int> ids = ColonnesAffichees(FColRep);
         const bool detenus = FChamps.OnlyHold->isChecked();
+        // Rows filled before they join the list, which then takes them in one insertion.
+        QList<QTreeWidgetItem*> lignes;
         for (const std::unique_ptr<Valeurs>& titre : doc->Titres) {
             if (detenus && titre->Bilan.NbInPort == 0)
                 continue;
-            auto* ligne = new QTreeWidgetItem(list);
+            auto* ligne = new QTreeWidgetItem;
             LigneRepart(ligne, *titre, ids, doc->Facteur);
+            lignes.append(ligne);
             FLignesRepart.emplace(titre.get(), ligne);
         }
+        list->addTopLevelItems(lignes);
         if (FRepartAFitter && list->topLevelItemCount() > 0) {
             for (int c = 1; c < list->columnCount(); ++c)
                 list->resizeColumnToContents(c);
