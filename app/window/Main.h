@@ -248,6 +248,8 @@ public:
 
 private:
     void CreateRefresh();
+    // The walk is done with titre: what shows it is redrawn.
+    void ShowRefreshedTitre(Valeurs* titre);
     void RefreshEnded(QuoteRefreshReport report);
     bool RefuseCloseWhileRefreshing(QCloseEvent* event);
     // True, once the status line has said why, when a walk is under way and the command
@@ -286,6 +288,8 @@ private:
     void ConnectTreeAndPickers();
     void LT1Change();
     void PageCtl1Change();
+    // Recomputes titre alone and redraws its pages: what shows the whole portfolio stays.
+    void RefreshTitre(Valeurs* titre);
 
     RecordLists* FListes = nullptr;
     SummaryPages* FSyntheses = nullptr;

@@ -1,11 +1,14 @@
 // The window's side of the quote refresh (the walk itself is QuoteRefresh): its eight
-// commands, the commands refused while a walk waits on a request, and, once a walk is over,
-// the redraw and what the walk has to tell.
+// commands, the commands refused while a walk waits on a request, the redraw of each security
+// as the walk is done with it, and, once a walk is over, the whole redraw and what the walk has
+// to tell.
 
 #include "window/Main.h"
 
 #include "window/QuoteRefresh.h"
+#include "window/RecordLists.h"
 #include "window/RefreshPanel.h"
+#include "window/SummaryPages.h"
 
 #include "portfolio/Cv.h"
 #include "quotescan/AskWeb.h"
@@ -31,9 +34,9 @@ void TMainForm::CreateRefresh() {
                                      document, this);
     FRefreshPanel->Follow(*FRefresh);
     connect(FRefresh.get(), &QuoteRefresh::Started, this, [this] { MarkRefused(true); });
-    connect(FRefresh.get(), &QuoteRefresh::TitreRefreshed, this, [this] {
+    connect(FRefresh.get(), &QuoteRefresh::TitreRefreshed, this, [this](Valeurs* titre) {
         try {
-            PageCtl1Change();
+            ShowRefreshedTitre(titre);
         } catch (...) {
             FRefresh->StopOnError();
         }
@@ -128,6 +131,16 @@ void TMainForm::RafValIntraExecute() {
 
 void TMainForm::RafvalHistExecute() {
     RefreshSelected(*this, AskKind::History);
+}
+
+void TMainForm::ShowRefreshedTitre(Valeurs* titre) {
+    // Only this security changed: its rows, and its pages when they are shown. The totals, and
+    // every view that a total or the order of the securities makes, wait for the end of the
+    // walk, which redraws them once rather than once per security.
+    FListes->ShowTitreRow(titre);
+    FSyntheses->ShowRepartRow(titre);
+    if (titre == SelectedTitre())
+        PageCtl1Change();
 }
 
 void TMainForm::RefreshEnded(QuoteRefreshReport report) {

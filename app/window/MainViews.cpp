@@ -144,6 +144,15 @@ void TMainForm::RefreshViews(Valeurs* titre) {
     }
 }
 
+void TMainForm::RefreshTitre(Valeurs* titre) {
+    if (!FPortefeuille)
+        return;
+    FPortefeuille->SortOperes(titre);
+    FPortefeuille->ComputeTitre(titre);
+    FillOperes(titre);
+    ShowTitre(titre);
+}
+
 void TMainForm::BuildTree() {
     if (!FPortefeuille) {
         ClearViews();
@@ -250,12 +259,14 @@ void TMainForm::LT1Change() {
     for (QAction* action : {Act(Commande::EditVal), Act(Commande::ModifVal), Act(Commande::delval),
                             Act(Commande::Histo), Act(Commande::RafVal)})
         action->setEnabled(true);
-    RefreshViews(Record<Valeurs>(noeud));
+    // Choosing a security changes nothing in the document: the views of the whole portfolio
+    // are as the last change left them.
+    RefreshTitre(Record<Valeurs>(noeud));
 }
 
 void TMainForm::PageCtl1Change() {
     if (PageCtl1->currentIndex() == 1)
         return;
     if (Valeurs* titre = SelectedTitre())
-        RefreshViews(titre);
+        RefreshTitre(titre);
 }

@@ -263,6 +263,8 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
             FTitreCode = code;
             if (!FetchCours(ask) || FDocument() != doc) {
                 FArret = true;
+                // The earlier kinds may have changed it; the wait may have removed it.
+                titre = FDocument() == doc ? doc->FindTitre(code) : nullptr;
                 break;
             }
             titre = doc->FindTitre(code);
@@ -294,8 +296,8 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
                     report.nonEnregistres.push_back(doc->HistoFilePath(titre));
             }
         }
-        if (FDocument() == doc)
-            emit TitreRefreshed(QString::fromStdString(code));
+        if (FDocument() == doc && titre != nullptr)
+            emit TitreRefreshed(titre);
     }
 }
 

@@ -100,9 +100,10 @@ signals:
     void ProgressChanged(int percent);
     // The state of the current request, for the status line; empty between requests.
     void RequestState(const QString& text);
-    // The walk is done with a security, refreshed or passed over: the visible page shows the
-    // new values at once.
-    void TitreRefreshed(const QString& code);
+    // The walk is done with a security, refreshed or passed over, and titre is still in the
+    // document: what shows that security shows its new values at once. The totals wait for
+    // Ended.
+    void TitreRefreshed(Valeurs* titre);
     // A new quote fired an alarm of the security and the log took it; the document's
     // pending-alarm flag is set.
     void AlarmFired(const QString& code);

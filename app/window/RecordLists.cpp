@@ -81,6 +81,30 @@ void InsereTitre(QWidget* page, QLabel* titre) {
     }
 }
 
+// The cells, picture and colour of a security's row in the securities list.
+void LigneTitre(QTreeWidgetItem* ligne, const Valeurs& titre, float facteur) {
+    const InfosCours& infos = titre.Infos;
+    const QStringList cellules{Texte(titre.Code),
+                               Texte(titre.Libelle),
+                               Texte(DateCoursText(infos.Date, infos.Heure, "-")),
+                               Texte(MontantText(infos.Cours, facteur)),
+                               Texte(platform::FormatNumber(static_cast<double>(infos.Variation))),
+                               Texte(MontantText(infos.Haut, facteur)),
+                               Texte(MontantText(infos.Bas, facteur))};
+    for (int c = 0; c < cellules.size(); ++c)
+        ligne->setText(c, cellules[c]);
+    SetRecord(ligne, &titre);
+    if (infos.Variation > 0)
+        ligne->setIcon(0, Imagemini(kImageHausse));
+    else if (infos.Variation < 0)
+        ligne->setIcon(0, Imagemini(kImageBaisse));
+    else
+        ligne->setIcon(0, ImageVide());
+    Aligne(ligne, {2}, Qt::AlignHCenter);
+    Aligne(ligne, {3, 4, 5, 6}, Qt::AlignRight);
+    Colore(ligne, titre.Bilan.NbInPort != 0 ? QColor(Qt::black) : kGrisInactif);
+}
+
 QLabel* Titre(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -158,35 +182,31 @@ RecordLists::RecordLists(PageHost& host, QWidget* pageCours, QWidget* pageCash,
 void RecordLists::FillTitres() {
     QTreeWidget* list = ListTitre;
     const EtatListe etat = MemoriseListe(list);
+    FLignesTitres.clear();
     list->clear();
     list->setProperty("Tag", 1);
     const TCorv* doc = FHost.Portefeuille();
     if (doc == nullptr)
         return;
-    const float facteur = doc->Facteur;
+    // Rows filled before they join the list, which then takes them in one insertion.
+    QList<QTreeWidgetItem*> lignes;
     for (const std::unique_ptr<Valeurs>& titre : doc->Titres) {
         if (!titre->SuiviAuto)
             continue;
-        const InfosCours& infos = titre->Infos;
-        auto* ligne = new QTreeWidgetItem(
-            list,
-            {Texte(titre->Code), Texte(titre->Libelle),
-             Texte(DateCoursText(infos.Date, infos.Heure, "-")),
-             Texte(MontantText(infos.Cours, facteur)),
-             Texte(platform::FormatNumber(static_cast<double>(infos.Variation))),
-             Texte(MontantText(infos.Haut, facteur)), Texte(MontantText(infos.Bas, facteur))});
-        SetRecord(ligne, titre.get());
-        if (infos.Variation > 0)
-            ligne->setIcon(0, Imagemini(kImageHausse));
-        else if (infos.Variation < 0)
-            ligne->setIcon(0, Imagemini(kImageBaisse));
-        else
-            ligne->setIcon(0, ImageVide());
-        Aligne(ligne, {2}, Qt::AlignHCenter);
-        Aligne(ligne, {3, 4, 5, 6}, Qt::AlignRight);
-        Colore(ligne, titre->Bilan.NbInPort != 0 ? QColor(Qt::black) : kGrisInactif);
+        auto* ligne = new QTreeWidgetItem;
+        LigneTitre(ligne, *titre, doc->Facteur);
+        lignes.append(ligne);
+        FLignesTitres.emplace(titre.get(), ligne);
     }
+    list->addTopLevelItems(lignes);
     RestaureListe(list, etat);
+}
+
+void RecordLists::ShowTitreRow(const Valeurs* titre) {
+    const TCorv* doc = FHost.Portefeuille();
+    const auto ligne = FLignesTitres.find(titre);
+    if (doc != nullptr && ligne != FLignesTitres.end())
+        LigneTitre(ligne->second, *titre, doc->Facteur);
 }
 
 void RecordLists::FillOperes(Valeurs* titre) {

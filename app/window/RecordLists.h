@@ -3,14 +3,18 @@
 // The lists of records, one per row: the securities with their last quote (tab "Cours" of the
 // securities pages), the trades of the selected security with the titles of its three tabs,
 // and the cash movements with the two balances of the cash page. Each row carries its record;
-// the lists sort by their column headers and are refilled whole at every redisplay.
+// the lists sort by their column headers and are refilled whole at every redisplay, but for a
+// security's row, which a new quote redraws alone.
 
 #include <QObject>
+
+#include <unordered_map>
 
 class QLabel;
 class QPoint;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 class PageHost;
@@ -25,6 +29,8 @@ public:
     RecordLists(PageHost& host, QWidget* pageCours, QWidget* pageCash, QTabWidget* pagesTitre);
 
     void FillTitres();
+    // The row of titre in the securities list, when it has one, shows its record anew.
+    void ShowTitreRow(const Valeurs* titre);
     // The trades of titre (none when null) and the titles of the security pages.
     void FillOperes(Valeurs* titre);
     void FillCash();
@@ -53,6 +59,9 @@ private:
 
     PageHost& FHost;
     QTreeWidget* ListTitre = nullptr;
+    // The row of each security in ListTitre, as FillTitres, which alone adds and removes
+    // them, left them.
+    std::unordered_map<const Valeurs*, QTreeWidgetItem*> FLignesTitres;
     QTreeWidget* LvOp = nullptr;
     QTreeWidget* LstCash = nullptr;
     // The titles of the security pages: trades, synthesis, charts.

@@ -70,6 +70,22 @@ QPieSeries* DessineCamembert(QChartView* vue, const QString& titre,
     return serie;
 }
 
+// The cells and colours of a security's row in the repartition list, for the columns ids.
+void LigneRepart(QTreeWidgetItem* ligne, const Valeurs& titre, const std::vector<int>& ids,
+                 float facteur) {
+    ligne->setText(0, Texte(titre.Code));
+    SetRecord(ligne, &titre);
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const int c = static_cast<int>(k) + 1;
+        const ColonneRep& colonne = *ColonneRepById(ids[k]);
+        ligne->setText(c, Texte(ColonneRepText(colonne, titre, facteur)));
+        ligne->setTextAlignment(c, Qt::AlignCenter);
+        const bool rouge =
+            colonne.RougeSiNegatif() && !CommenceParChiffre(ligne->text(c).toStdString());
+        ligne->setForeground(c, rouge ? kRouge : QColor(Qt::black));
+    }
+}
+
 using page::Cadre;
 using page::Entete;
 using page::Etiquette;
@@ -578,6 +594,7 @@ void SummaryPages::Chart2MouseMove(const QString& libelle) {
 
 void SummaryPages::BuildRepartColumns() {
     QTreeWidget* list = FChamps.ListRepart;
+    FLignesRepart.clear();
     list->clear();
     QStringList libelles{"Valeur"};
     for (const int id : ColonnesAffichees(FColRep))
@@ -598,28 +615,23 @@ void SummaryPages::FillRepart() {
     QTreeWidget* list = FChamps.ListRepart;
     const EtatListe etat = MemoriseListe(list);
     list->setUpdatesEnabled(false);
+    FLignesRepart.clear();
     list->clear();
     list->setProperty("Tag", 1);
     if (const TCorv* doc = FHost.Portefeuille()) {
         const std::vector<int> ids = ColonnesAffichees(FColRep);
         const bool detenus = FChamps.OnlyHold->isChecked();
-        const float facteur = doc->Facteur;
+        // Rows filled before they join the list, which then takes them in one insertion.
+        QList<QTreeWidgetItem*> lignes;
         for (const std::unique_ptr<Valeurs>& titre : doc->Titres) {
             if (detenus && titre->Bilan.NbInPort == 0)
                 continue;
-            QStringList cellules{Texte(titre->Code)};
-            for (const int id : ids)
-                cellules << Texte(ColonneRepText(*ColonneRepById(id), *titre, facteur));
-            auto* ligne = new QTreeWidgetItem(list, cellules);
-            SetRecord(ligne, titre.get());
-            for (std::size_t k = 0; k < ids.size(); ++k) {
-                const int c = static_cast<int>(k) + 1;
-                ligne->setTextAlignment(c, Qt::AlignCenter);
-                const bool rouge = ColonneRepById(ids[k])->RougeSiNegatif() &&
-                                   !CommenceParChiffre(ligne->text(c).toStdString());
-                ligne->setForeground(c, rouge ? kRouge : QColor(Qt::black));
-            }
+            auto* ligne = new QTreeWidgetItem;
+            LigneRepart(ligne, *titre, ids, doc->Facteur);
+            lignes.append(ligne);
+            FLignesRepart.emplace(titre.get(), ligne);
         }
+        list->addTopLevelItems(lignes);
         if (FRepartAFitter && list->topLevelItemCount() > 0) {
             for (int c = 1; c < list->columnCount(); ++c)
                 list->resizeColumnToContents(c);
@@ -628,6 +640,13 @@ void SummaryPages::FillRepart() {
     }
     RestaureListe(list, etat);
     list->setUpdatesEnabled(true);
+}
+
+void SummaryPages::ShowRepartRow(const Valeurs* titre) {
+    const TCorv* doc = FHost.Portefeuille();
+    const auto ligne = FLignesRepart.find(titre);
+    if (doc != nullptr && ligne != FLignesRepart.end())
+        LigneRepart(ligne->second, *titre, ColonnesAffichees(FColRep), doc->Facteur);
 }
 
 void SummaryPages::OnlyHoldClick() {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 
 class QChartView;
 class QCheckBox;
@@ -20,9 +21,11 @@ class QString;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 class PageHost;
+struct Valeurs;
 
 class SummaryPages : public QObject {
 public:
@@ -37,6 +40,8 @@ public:
     // The repartition list's columns from its column ids, and its rows.
     void BuildRepartColumns();
     void FillRepart();
+    // The row of titre in the repartition list, when it has one, shows its figures anew.
+    void ShowRepartRow(const Valeurs* titre);
     // New column ids validated in the column chooser: the list is rebuilt, and the ids are
     // saved in COLREP2 when the user agrees.
     void ColRepChanged(const std::array<std::uint8_t, kColRepSize>& ids);
@@ -124,4 +129,7 @@ private:
     // The repartition list's columns were built and not yet fitted to rows: the first fill
     // that has rows fits them, and later fills keep the widths the user set.
     bool FRepartAFitter = false;
+    // The row of each security in the repartition list, as FillRepart, which alone adds them,
+    // left them.
+    std::unordered_map<const Valeurs*, QTreeWidgetItem*> FLignesRepart;
 };

@@ -365,6 +365,65 @@ TEST_F(RefreshTest, FullWalkCopiesQuotesWritesIntradayAndHistory) {
     ExpectFinalSteps();
 }
 
+// A security's rows show its new quote as soon as the walk is done with it, as the whole
+// redraw after the walk shows them, on whatever page the tree shows; the totals show every new
+// quote once the walk is over.
+TEST_F(RefreshTest, EachQuoteShowsInItsRowsAtOnceAndInTheTotalsAfterTheWalk) {
+    AddTrade(Add("111111"), platform::EncodeDate(2026, 1, 5), 'A', 10, 4000);
+    AddTrade(Add("222222"), platform::EncodeDate(2026, 1, 5), 'A', 10, 4000);
+    ServeSite1("111111");
+    proxy.rules.push_back({std::string(kQuote1) + "222222", Proxy::Kind::Page,
+                           Replaced(TestPage("site1_quote.html"), ">45,30<", ">50,00<")});
+    // A row's cells with their colours, then its picture.
+    const auto ligne = [&](const char* liste, const char* code) {
+        std::vector<std::string> cellules;
+        const auto lignes = form->findChild<QTreeWidget*>(liste)->findItems(code, Qt::MatchExactly);
+        if (lignes.size() != 1)
+            return cellules;
+        for (int c = 0; c < lignes[0]->columnCount(); ++c) {
+            cellules.push_back(lignes[0]->text(c).toStdString());
+            cellules.push_back(lignes[0]->foreground(c).color().name().toStdString());
+        }
+        cellules.push_back(std::to_string(lignes[0]->icon(0).cacheKey()));
+        return cellules;
+    };
+    const auto texte = [&](const char* label) { return form->findChild<QLabel*>(label)->text(); };
+
+    for (const char* noeud : {"Titres en portefeuille", "Titre 111111"}) {
+        for (const char* code : {"111111", "222222"})
+            doc->FindTitre(code)->Infos = InfosCours{};
+        SelectNode(noeud);
+        const std::vector<std::string> avant = ligne("ListTitre", "111111");
+        const std::vector<std::string> repartAvant = ligne("ListRepart", "111111");
+        std::vector<std::string> pendant, repartPendant;
+        QString coursPage;
+        proxy.onRequest = [&](const std::string& url) {
+            if (url.find(std::string(kQuote1) + "222222") == std::string::npos)
+                return;
+            pendant = ligne("ListTitre", "111111");
+            repartPendant = ligne("ListRepart", "111111");
+            coursPage = texte("LCours");
+        };
+        Refresh("RafCmpCours");
+
+        ASSERT_EQ(avant.size(), 7 * 2 + 1) << noeud;
+        EXPECT_EQ(avant[3 * 2], "0,00") << noeud;
+        ASSERT_EQ(pendant.size(), avant.size()) << noeud;
+        EXPECT_EQ(pendant[3 * 2], "45,30") << noeud;
+        EXPECT_EQ(pendant, ligne("ListTitre", "111111")) << noeud;
+        EXPECT_NE(repartPendant, repartAvant) << noeud;
+        EXPECT_EQ(repartPendant, ligne("ListRepart", "111111")) << noeud;
+        if (doc->FindTitre("111111") == form->SelectedTitre()) {
+            EXPECT_EQ(coursPage, "45,30");
+        }
+        ASSERT_EQ(ligne("ListTitre", "222222").size(), avant.size()) << noeud;
+        EXPECT_EQ(ligne("ListTitre", "222222")[3 * 2], "50,00") << noeud;
+        EXPECT_EQ(texte("GReaB"), "953,00") << noeud;
+        EXPECT_EQ(texte("GCoB"), "800,00") << noeud;
+        ExpectFinalSteps();
+    }
+}
+
 TEST_F(RefreshTest, RequestStatusTextsShowTheCodeAndTheBytes) {
     Add("012345");
     proxy.Serve(kQuote1 + std::string("012345"), "site1_quote.html");
