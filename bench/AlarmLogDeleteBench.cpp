@@ -37,7 +37,9 @@ public:
         return {};
     }
     bool RunDialog(QDialog&) override { return false; }
-    bool OpenLocalFile(const QString&) override { return false; }
+    void OpenLocalFile(QObject*, const QString&, std::function<void()> whenNotShown) override {
+        whenNotShown();
+    }
     bool StartProgram(const QString&, const QStringList&) override { return false; }
 };
 

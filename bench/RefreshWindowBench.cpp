@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,7 +51,9 @@ public:
         return {};
     }
     bool RunDialog(QDialog&) override { return false; }
-    bool OpenLocalFile(const QString&) override { return false; }
+    void OpenLocalFile(QObject*, const QString&, std::function<void()> whenNotShown) override {
+        whenNotShown();
+    }
     bool StartProgram(const QString&, const QStringList&) override { return false; }
 };
 

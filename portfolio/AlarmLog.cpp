@@ -21,10 +21,10 @@ namespace {
 // could not take whole would be lost at the rewrite.
 constexpr std::size_t kAnyLength = std::numeric_limits<std::size_t>::max() - 1;
 
-// A line of the log with its end. A line that itself ends in CR needs CR LF to read back
-// whole: the reader takes one CR off before the LF.
+// A line of the log with its end. The reader ends a line at a CR as at a LF, so no line it
+// gives holds one.
 std::string AvecFin(const std::string& ligne) {
-    return ligne + (!ligne.empty() && ligne.back() == '\r' ? "\r\n" : "\n");
+    return ligne + '\n';
 }
 
 // Takes one of the key off the counts; false when none is left.
@@ -75,7 +75,6 @@ std::string WriteLine(const SLogs& entree) {
     ligne += '|' + platform::DateToStrFull(entree.Date) + '|' + platform::TimeToStr(entree.Heure) +
              '|' + entree.Sicovam + '|' + entree.Libelle + '|' + entree.Texte + '|' +
              (entree.Suite.empty() ? std::string("*") : entree.Suite);
-    // The fields after the sixth may end in CR, as an unread line may.
     return AvecFin(ligne);
 }
 

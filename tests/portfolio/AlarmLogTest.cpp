@@ -389,7 +389,7 @@ TEST_F(AlarmLogTest, TheReaderReadsWhatTheCheckWrites) {
     EXPECT_EQ(vente.Texte, "Le cours du titre est supérieur  à 12,50");
     EXPECT_EQ(alarmlog::WriteLine(vente), LogLines()[0] + "\n");
     EXPECT_FALSE(lu.Entrees[1].Lisible);
-    EXPECT_EQ(alarmlog::WriteLine(lu.Entrees[1]), "pas une alarme\r\r\n");
+    EXPECT_EQ(alarmlog::WriteLine(lu.Entrees[1]), "pas une alarme\n");
     EXPECT_EQ(lu.Entrees[2].Libelle, "Société");
     EXPECT_EQ(alarmlog::WriteLine(lu.Entrees[2]), "A|05/03/2024|09:05:00|7|Société|texte|*\n");
 
@@ -415,7 +415,7 @@ TEST_F(AlarmLogTest, TheRewriteRemovesOnlyTheDeletedEntries) {
     } cas[] = {
         {a + b + a, {0}, "", b + a, false},
         {a + b + a, {0, 2}, n, b + n, true},
-        {a + "abc\r\r\n" + b, {2}, "def\r\r\n", a + "abc\r\r\n" + "def\r\r\n", true},
+        {a + "abc\r\r\n" + b, {2}, "def\r\r\n", a + "abc\n" + "def\n", true},
         {a + b, {0, 1}, "", "", false},
     };
     const std::string chemin = dir.File("perso.cvl");

@@ -286,21 +286,22 @@ TEST_F(AlarmLogTest, AlarmsLoggedByAnotherProgramDuringQuitterAreKept) {
 }
 
 TEST_F(AlarmLogTest, AnUnreadableLineEndingInACarriageReturnIsRewrittenWhole) {
-    // "abc\r\r\n" is the line "abc\r"; so is a firing appended meanwhile. An entry that reads
-    // keeps the CR that ends its last fields the same way.
+    // A CR ends a line as every reader of the program reads it: "abc\r\r\n" is the line "abc"
+    // and an empty one, and so is a firing appended meanwhile. Each keeps its text, on a line of
+    // its own, and an entry that reads keeps its fields.
     const std::string entree = "A|05/06/24|9:05|13110|BNP PARIBAS|RSI|*\r\r\n";
     const std::string log = WriteFile("perso.cvl", "abc\r\r\n" + entree + kLog);
     for (int fois = 0; fois < 2; ++fois) {
         TFLogs d(nullptr, doc.get(), prompts);
-        EXPECT_TRUE(Column(d, 5).contains("abc\r")) << fois;
+        EXPECT_TRUE(Column(d, 5).contains("abc")) << fois;
         if (fois == 0) {
             ASSERT_TRUE(platform::AppendToFile(log, "def\r\r\n"));
         }
         d.Quitter->click();
         const std::string ecrit = Contents(log);
-        EXPECT_NE(ecrit.find("abc\r\r\n"), std::string::npos) << fois;
-        EXPECT_NE(ecrit.find("def\r\r\n"), std::string::npos) << fois;
-        EXPECT_NE(ecrit.find("|RSI|*\r\r\n"), std::string::npos) << fois;
+        EXPECT_NE(ecrit.find("abc\n"), std::string::npos) << fois;
+        EXPECT_NE(ecrit.find("def\n"), std::string::npos) << fois;
+        EXPECT_NE(ecrit.find("|RSI|*\n"), std::string::npos) << fois;
     }
 }
 
