@@ -391,7 +391,7 @@ TEST_F(RefreshTest, EachQuoteShowsInItsRowsAtOnceAndInTheTotalsAfterTheWalk) {
 
     for (const char* noeud : {"Titres en portefeuille", "Titre 111111"}) {
         for (const char* code : {"111111", "222222"})
-            doc->FindTitre(code)->Infos = InfosCours{};
+            doc->FindTitre(code)->Infos = CoursTitre{};
         SelectNode(noeud);
         const std::vector<std::string> avant = ligne("ListTitre", "111111");
         const std::vector<std::string> repartAvant = ligne("ListRepart", "111111");
