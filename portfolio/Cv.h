@@ -5,8 +5,8 @@
 
 #include "platform/LockBudget.h"
 #include "platform/TextFile.h"
+#include "portfolio/CoursTitre.h"
 #include "portfolio/Refus.h"
-#include "quotescan/AskWeb.h"
 
 #include <array>
 #include <cstddef>
@@ -167,7 +167,7 @@ struct Valeurs {
     std::vector<std::unique_ptr<::Operes>> Operes;
     BilanTitre Bilan;
     BilanTitre BilanPurge;
-    InfosCours Infos{};
+    CoursTitre Infos;
     std::vector<std::unique_ptr<SDetAlarme>> Alarmes;
 };
 
@@ -496,7 +496,7 @@ public:
     // only adds to it; whoever runs the command that loaded tells the user and empties it.
     std::vector<std::string> RemarquesHisto;
     std::set<std::pair<std::string, double>> JoursFutursSignales; // (file, first such day)
-    void AddHistoPoint(const InfosCours& jour);
+    void AddHistoPoint(const CoursTitre& jour);
     std::int32_t LastHistoCours() const;
     // The last day of the loaded history on or before jour; 0 when it holds none. Days after
     // today are mistakes, which must not pass for a history already up to date.
@@ -519,7 +519,7 @@ public:
     // the price moved. A quote that would value the position past what the document's figures
     // hold is refused: the security keeps its last quote. Leaves Modifie to the caller: a
     // quote refresh marks the document once its walk is over.
-    [[nodiscard]] CoursApplique ApplyCours(Valeurs* titre, const InfosCours& infos);
+    [[nodiscard]] CoursApplique ApplyCours(Valeurs* titre, const CoursTitre& infos);
 
     // The operations through which the program changes the records (CvOperations.cpp); the
     // file reader and the tests that build documents fill the lists directly. Each checks what

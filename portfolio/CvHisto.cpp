@@ -438,7 +438,8 @@ bool TCorv::SaveHistoFile() {
     Verrous.Take(lock, path);
     if (!lock->MayWrite())
         return false;
-    const platform::FileFingerprint trouve = platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
+    const platform::FileFingerprint trouve =
+        platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
     if (trouve.state == platform::FileFingerprint::State::Unreadable)
         return false;
     const bool vu = VueHisto.Chemin == path;
@@ -510,7 +511,7 @@ bool TCorv::WriteHisto(const platform::FolderLock& lock, const std::string& path
     return true;
 }
 
-void TCorv::AddHistoPoint(const InfosCours& jour) {
+void TCorv::AddHistoPoint(const CoursTitre& jour) {
     if (TitreHisto == nullptr)
         return;
     platform::MemTable& table = TheDatas().Historique;
