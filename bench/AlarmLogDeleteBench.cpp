@@ -2,8 +2,8 @@
 // gives it, at 10 000 and 100 000 entries: the rows leave the list and the entries are marked
 // in one pass, so the time grows with the entries (n log n), not with their square.
 
+#include "bench/BenchPrompts.h"
 #include "dialogs/AlarmLogDialog.h"
-#include "widgets/UiPrompts.h"
 
 #include "portfolio/Cv.h"
 
@@ -23,25 +23,6 @@
 #include <string>
 
 namespace {
-
-// Nothing may ask the user anything while measuring.
-class NoPrompt final : public UiPrompts {
-public:
-    QMessageBox::StandardButton Message(QWidget*, const QString& title, const QString& text,
-                                        QMessageBox::Icon, QMessageBox::StandardButtons) override {
-        throw std::runtime_error((title + " : " + text).toStdString());
-    }
-    QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                         const QString&) override {
-        return {};
-    }
-    bool RunDialog(QDialog&) override { return false; }
-    void OpenLocalFile(QObject*, const QString&, std::function<void()> whenNotShown) override {
-        whenNotShown();
-    }
-    bool StartProgram(const QString&, const QStringList&) override { return false; }
-};
 
 // A log of n firings, one a minute over successive days.
 void EcritJournal(const std::string& chemin, int n) {
@@ -65,7 +46,7 @@ void BM_DeleteEveryTenthEntry(benchmark::State& state) {
     TCorv doc(dossier.Path().string());
     doc.Fichier = dossier.File("gros.cvx");
     EcritJournal(TCorv::LogPath(doc.Fichier), n);
-    NoPrompt prompts;
+    BenchPrompts prompts;
     for (auto _ : state) {
         state.PauseTiming();
         TFLogs vue(nullptr, &doc, prompts);

@@ -3,8 +3,8 @@
 // Beside it, the lookup of the point under the mouse alone: searched near the mouse by its x,
 // against every point mapped to the screen and compared.
 
+#include "bench/BenchPrompts.h"
 #include "views/ChartData.h"
-#include "widgets/UiPrompts.h"
 #include "window/ChartWidgets.h"
 #include "window/Main.h"
 #include "window/ProgramSettings.h"
@@ -42,25 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRows = 5000;
-
-// Nothing may ask the user anything while measuring: a question is a failed run.
-class NoPrompts final : public UiPrompts {
-public:
-    QMessageBox::StandardButton Message(QWidget*, const QString& title, const QString& text,
-                                        QMessageBox::Icon, QMessageBox::StandardButtons) override {
-        throw std::runtime_error((title + " : " + text).toStdString());
-    }
-    QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                         const QString&) override {
-        return {};
-    }
-    bool RunDialog(QDialog&) override { return false; }
-    void OpenLocalFile(QObject*, const QString&, std::function<void()> whenNotShown) override {
-        whenNotShown();
-    }
-    bool StartProgram(const QString&, const QStringList&) override { return false; }
-};
 
 // The main window on a data folder holding one security with a 5 000-row history, its
 // history chart shown over the whole range.
@@ -130,7 +111,7 @@ private:
     }
 
     const TempFolder folder_;
-    NoPrompts prompts_;
+    BenchPrompts prompts_;
     std::unique_ptr<TMainForm> form_;
     QChartView* vue_ = nullptr;
     QRect zone_;

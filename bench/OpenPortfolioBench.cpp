@@ -2,7 +2,7 @@
 // its Open command as the user gives it, until the window has nothing left to do: the file
 // read, the tree built and every event that this posted handled. The aim is under a second.
 
-#include "widgets/UiPrompts.h"
+#include "bench/BenchPrompts.h"
 #include "window/Main.h"
 #include "window/ProgramSettings.h"
 
@@ -35,7 +35,7 @@ constexpr int kOperesParTitre = 500;
 // message (a remark on opening the file) is answered, as an exception cannot cross the event
 // loop, and kept: the run then reports it as an error rather than timing an opening that is
 // not the one meant.
-class OpenOnly final : public UiPrompts {
+class OpenOnly final : public BenchPrompts {
 public:
     explicit OpenOnly(QString fichier) : fichier_(std::move(fichier)) {}
     QMessageBox::StandardButton Message(QWidget*, const QString& title, const QString& text,
@@ -47,15 +47,6 @@ public:
     // The first message shown, empty when none was.
     const QString& FirstMessage() const { return message_; }
     QString OpenFileName(QWidget*, const QString&, const QString&) override { return fichier_; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                         const QString&) override {
-        return {};
-    }
-    bool RunDialog(QDialog&) override { return false; }
-    void OpenLocalFile(QObject*, const QString&, std::function<void()> whenNotShown) override {
-        whenNotShown();
-    }
-    bool StartProgram(const QString&, const QStringList&) override { return false; }
 
 private:
     QString fichier_;

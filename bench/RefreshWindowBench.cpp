@@ -6,7 +6,7 @@
 // quotes taken, their securities recomputed); the rest is the window's. Beside it, a click in
 // the tree on a security, which changes nothing in the document.
 
-#include "widgets/UiPrompts.h"
+#include "bench/BenchPrompts.h"
 #include "window/Main.h"
 #include "window/ProgramSettings.h"
 #include "window/QuoteRefresh.h"
@@ -37,25 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kOperesParTitre = 4;
-
-// Nothing may ask the user anything while measuring: a question is a failed run.
-class NoPrompts final : public UiPrompts {
-public:
-    QMessageBox::StandardButton Message(QWidget*, const QString& title, const QString& text,
-                                        QMessageBox::Icon, QMessageBox::StandardButtons) override {
-        throw std::runtime_error((title + " : " + text).toStdString());
-    }
-    QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                         const QString&) override {
-        return {};
-    }
-    bool RunDialog(QDialog&) override { return false; }
-    void OpenLocalFile(QObject*, const QString&, std::function<void()> whenNotShown) override {
-        whenNotShown();
-    }
-    bool StartProgram(const QString&, const QStringList&) override { return false; }
-};
 
 // n securities, every third one followed without being held, a few trades each.
 void Remplit(TCorv& doc, int titres) {
@@ -140,7 +121,7 @@ public:
 
 private:
     const TempFolder folder_;
-    NoPrompts prompts_;
+    BenchPrompts prompts_;
     std::unique_ptr<TMainForm> form_;
     QTreeWidget* arbre_ = nullptr;
     QTreeWidgetItem* premier_ = nullptr;

@@ -210,6 +210,34 @@ WholeFile Unreadable(int error) {
     return file;
 }
 
+// Reads the regular file name in folder block by block: ready is given its size once it is
+// known to be one, then take each block. Without blocking: a pipe at the path would otherwise
+// wait for a writer. 0 when read to its end, ENOENT when nothing is there (a name too long for
+// the system cannot be a file either), else the system's error of the step that failed (EISDIR
+// for anything that is no regular file).
+int ReadBlocksAt(int folder, const std::string& name, const std::function<void(off_t)>& ready,
+                 const std::function<void(std::string_view)>& take) {
+    const FileDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        return error == ENOTDIR || error == ENAMETOOLONG ? ENOENT : error;
+    }
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return EISDIR;
+    ready(status.st_size);
+    std::vector<char> block(1 << 16);
+    while (true) {
+        const ssize_t n = ::read(fd.Get(), block.data(), block.size());
+        if (n > 0)
+            take(std::string_view(block.data(), static_cast<std::size_t>(n)));
+        else if (n == 0)
+            return 0;
+        else if (errno != EINTR)
+            return errno;
+    }
+}
+
 } // namespace
 
 std::string UnfitReason(const std::string& path) {
@@ -228,35 +256,21 @@ WholeFile ReadWholeFile(const std::string& path) {
 }
 
 WholeFile ReadWholeFileAt(int folder, const std::string& path) {
-    // Without blocking: a pipe at the path would otherwise wait for a writer.
-    const FileDescriptor fd(::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) {
-        const int error = errno;
-        // A name too long for the system cannot be a file either.
-        if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
-            return WholeFile{};
-        return Unreadable(error);
-    }
-    struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return Unreadable(EISDIR);
     WholeFile file;
-    // Room for the whole file at once: growing the text block by block would copy it over
-    // and over. A file that grows meanwhile is still read to its end; a sparse giant is not
-    // given its size in advance.
-    constexpr off_t kMostReserved = off_t{1} << 28;
-    file.text.reserve(
-        static_cast<std::size_t>(std::clamp<off_t>(status.st_size, 0, kMostReserved)));
-    char chunk[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(fd.Get(), chunk, sizeof chunk);
-        if (n > 0)
-            file.text.append(chunk, static_cast<std::size_t>(n));
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            return Unreadable(errno);
-    }
+    const int error = ReadBlocksAt(
+        folder, path,
+        [&file](off_t size) {
+            // Room for the whole file at once: growing the text block by block would copy it
+            // over and over. A file that grows meanwhile is still read to its end; a sparse
+            // giant is not given its size in advance.
+            constexpr off_t kMostReserved = off_t{1} << 28;
+            file.text.reserve(static_cast<std::size_t>(std::clamp<off_t>(size, 0, kMostReserved)));
+        },
+        [&file](std::string_view block) { file.text.append(block); });
+    if (error == ENOENT)
+        return WholeFile{};
+    if (error != 0)
+        return Unreadable(error);
     file.state = WholeFile::State::Read;
     return file;
 }
@@ -1085,30 +1099,14 @@ FileFingerprint FingerprintOfFile(const std::string& path) {
 }
 
 FileFingerprint FingerprintOfFileAt(int folder, const std::string& name) {
-    // Block by block: a file's fingerprint never costs its size in memory. Without blocking: a
-    // pipe at the path would otherwise wait for a writer.
-    const FileDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) {
-        const int error = errno;
-        // A name too long for the system cannot be a file either.
-        if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
-            return {};
-        return {FileFingerprint::State::Unreadable};
-    }
-    struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {FileFingerprint::State::Unreadable};
+    // Block by block: a file's fingerprint never costs its size in memory.
     FingerprintBuilder builder;
-    std::vector<char> block(1 << 16);
-    while (true) {
-        const ssize_t n = ::read(fd.Get(), block.data(), block.size());
-        if (n > 0)
-            builder.Add(std::string_view(block.data(), static_cast<std::size_t>(n)));
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            return {FileFingerprint::State::Unreadable};
-    }
+    const int error = ReadBlocksAt(
+        folder, name, [](off_t) {}, [&builder](std::string_view block) { builder.Add(block); });
+    if (error == ENOENT)
+        return {};
+    if (error != 0)
+        return {FileFingerprint::State::Unreadable};
     return builder.Result();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/DateText.h"
 #include "portfolio/Cv.h"
+#include "support/Utf16.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -473,9 +474,7 @@ TEST_F(StartupTest, SettingsOfAnyLineEndStartAndJunkIsCountedNotListed) {
     std::filesystem::create_directories(std::filesystem::path(chemin).parent_path());
     const std::string cle =
         "[SoftWare\\Corvane]\rINSTALL=string:" + dataDir_ + "\rRSI=integer:12\r";
-    std::string large = "\xFF\xFE";
-    for (const char c : cle)
-        large += std::string{c, '\0'};
+    const std::string large = Utf16Le(cle);
     for (const std::string& fichier : {cle, large}) {
         std::ofstream(chemin, std::ios::binary) << fichier;
         auto form = Start();

@@ -9,6 +9,7 @@
 #include "portfolio/HistoImport.h"
 #include "support/Builders.h"
 #include "support/TempFolder.h"
+#include "support/Utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -107,14 +108,8 @@ TEST_F(HistoImportTest, DaysInAnyOrderAreMergedIntoTheStoredHistoryByDate) {
 
 // A file an editor saved with CR line ends, or in UTF-16, imports every day it holds.
 TEST_F(HistoImportTest, EveryLineEndAndEncodingImportsEveryDay) {
-    const auto utf16 = [](const std::string& ascii) {
-        std::string bytes = "\xFF\xFE";
-        for (const char c : ascii)
-            bytes += std::string{c, '\0'};
-        return bytes;
-    };
     const std::string days = "07/01/2026;12;\r05/01/2026;11.00;\r";
-    for (const std::string& text : {days, utf16(days)}) {
+    for (const std::string& text : {days, Utf16Le(days)}) {
         WriteHisto("12000", "");
         const ResultatImport r = Import(alpha, kDateCours, WriteFile("in.txt", text));
         EXPECT_FALSE(r.Refus.has_value());

@@ -7,6 +7,7 @@
 #include "portfolio/Cv.h"
 #include "portfolio/Fdatas.h"
 #include "support/TempFolder.h"
+#include "support/Utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -412,12 +413,6 @@ TEST_F(HistoTest, EmptyAndMissingFiles) {
 // Whatever its line ends, its encoding or its header, a file loads every day it holds, and
 // the next save, a new day added, writes them all back.
 TEST_F(HistoTest, EveryDayOfTheFileSurvivesTheNextSave) {
-    const auto utf16 = [](const std::string& ascii) {
-        std::string bytes = "\xFF\xFE";
-        for (const char c : ascii)
-            bytes += std::string{c, '\0'};
-        return bytes;
-    };
     const std::string days = "02/01/2024;100;110;90;5;";
     const std::string more = "03/01/2024;200;210;190;6;";
     const std::string written =
@@ -427,7 +422,7 @@ TEST_F(HistoTest, EveryDayOfTheFileSurvivesTheNextSave) {
         "01/01/1970\r\n" + days + "\r\n" + more + "\r\n",
         days + "\n" + more + "\n",
         days + "\r" + more,
-        utf16("01/01/1970\r\n" + days + "\r\n" + more + "\r\n"),
+        Utf16Le("01/01/1970\r\n" + days + "\r\n" + more + "\r\n"),
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);

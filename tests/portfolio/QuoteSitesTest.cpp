@@ -2,6 +2,7 @@
 
 #include "portfolio/QuoteSites.h"
 #include "support/TempFolder.h"
+#include "support/Utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +46,9 @@ TEST_F(QuoteSitesTest, EveryLineKeepsItsNumberButOnlyADigitThenANameCanBeChosen)
 
 // A list an editor saved with CR line ends, or in UTF-16, keeps every site in its place.
 TEST_F(QuoteSitesTest, EveryLineEndAndEncodingKeepsTheSites) {
-    const auto utf16 = [](const std::string& ascii) {
-        std::string bytes = "\xFF\xFE";
-        for (const char c : ascii)
-            bytes += std::string{c, '\0'};
-        return bytes;
-    };
     const std::vector<Site> sites = {{"Boursorama", 2, true}, {"", 0, false}, {"Site A", 0, true}};
     EXPECT_EQ(Read("2Boursorama\r\r0Site A\r"), sites);
-    EXPECT_EQ(Read(utf16("2Boursorama\r\n\r\n0Site A\r\n")), sites);
+    EXPECT_EQ(Read(Utf16Le("2Boursorama\r\n\r\n0Site A\r\n")), sites);
 }
 
 TEST_F(QuoteSitesTest, TheListEndsAtItsLastNamedLineAndAtTwentyThreeSites) {

@@ -6,6 +6,7 @@
 #include "dialogs/MarketPickerDialog.h"
 
 #include "portfolio/Cv.h"
+#include "support/Utf16.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -198,14 +199,8 @@ TEST_F(MarketPickerTest, AListReadsInItsOrderAndAMissingOneIsNone) {
 
 // A list an editor saved with CR line ends, or in UTF-16, lists every security it holds.
 TEST_F(MarketPickerTest, EveryLineEndAndEncodingListsEverySecurity) {
-    const auto utf16 = [](const std::string& ascii) {
-        std::string bytes = "\xFF\xFE";
-        for (const char c : ascii)
-            bytes += std::string{c, '\0'};
-        return bytes;
-    };
     const std::string liste = "120;Air;Chimie;\r13000;Banque;Fin;\r7;Fin;X;";
-    for (const std::string& text : {liste, utf16(liste)}) {
+    for (const std::string& text : {liste, Utf16Le(liste)}) {
         Market("m.bdx", text);
         const auto lignes = ReadMarketList(dataDir_ + "/Bourses/m.bdx");
         ASSERT_TRUE(lignes.has_value());

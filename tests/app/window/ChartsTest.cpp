@@ -12,6 +12,7 @@
 #include "platform/Numbers.h"
 #include "portfolio/Cv.h"
 #include "support/Builders.h"
+#include "support/Utf16.h"
 
 #include <QApplication>
 #include <QCategoryAxis>
@@ -78,14 +79,8 @@ TEST_F(IntradayTest, ReadsTicksAndSkipsLinesThatHoldNoTick) {
 
 // A day an editor saved with CR line ends, or in UTF-16, keeps its date and every tick.
 TEST_F(IntradayTest, EveryLineEndAndEncodingReadsTheTicks) {
-    const auto utf16 = [](const std::string& ascii) {
-        std::string bytes = "\xFF\xFE";
-        for (const char c : ascii)
-            bytes += std::string{c, '\0'};
-        return bytes;
-    };
     const std::string day = "05/12/01\r1000 930\r1050 1730\r";
-    for (const std::string& text : {day, utf16(day)}) {
+    for (const std::string& text : {day, Utf16Le(day)}) {
         const FichierIntraday f = LitIntraday(WriteFile("d.itd", text));
         EXPECT_EQ(f.Entete, "05/12/01");
         ASSERT_EQ(f.Points.size(), 2u);
