@@ -263,6 +263,11 @@ TAddOper::TAddOper(QWidget* owner, TCorv* portefeuille, Operes* opere, Valeurs* 
     Montre();
 }
 
+TAddOper::~TAddOper() {
+    for (QLineEdit* montant : {Cours, SRD, Frais1, Frais2})
+        montant->disconnect(this);
+}
+
 void TAddOper::Montre() {
     if (FTitre != nullptr) {
         Valeur->setText(QString::fromStdString(FTitre->Code));

@@ -63,6 +63,9 @@ public:
     // without it the document's totals are recomputed.
     TAddOper(QWidget* owner, TCorv* portefeuille, Operes* opere, Valeurs* titre, UiPrompts& prompts,
              Enregistrement enregistre, std::function<void(Valeurs*)> refresh = nullptr);
+    // Hiding the dialog as it goes takes the focus off the field that holds it: its check must
+    // not run on a dialog half destroyed.
+    ~TAddOper() override;
 
     // Once closed with OK: the trade as typed (not ticked), which the dialog has checked; for a
     // modification only when the user changed something, so that a trade validated untouched
