@@ -332,7 +332,7 @@ public:
     // Records and totals (CvRecords.cpp).
     // Every security added goes through AddTitre: nullptr when the code is present already,
     // and also, with the reason in refus when given, when CodeRefuse refuses the code.
-    Valeurs* AddTitre(const Valeurs& model, std::string* refus = nullptr);
+    Valeurs* AddTitre(const Valeurs& model, Refus* refus = nullptr);
     void FreeOperes(Valeurs* titre);
     Valeurs* FindTitre(const std::string& code) const;
     void ComputeTotals();
@@ -376,10 +376,10 @@ public:
     // question about a Changed file is asked with the lock released; the save is then tried
     // again with what was on disk when the user was asked.
     SaveResult SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu = {});
-    // Why a code cannot name a security, as a French sentence; empty when it can. A code must
+    // Why a code cannot name a security, as a French sentence; none when it can. A code must
     // read back from the portfolio file as it is: one that the file would change could come
     // back equal to another security's, and the two would become one.
-    static std::string CodeRefuse(const std::string& code);
+    static Refus CodeRefuse(const std::string& code);
 
     // Fees, settlement dates and amount texts (CvFees.cpp).
     bool FindTranche(std::int32_t montant, const ListeTranches& tranches,
@@ -421,18 +421,18 @@ public:
     // change that leaves it so. A refusal is a French sentence naming the security or the total.
     //
     // The security titre of the document changed into essai.
-    std::string SommesRefusees(const Valeurs& titre, const Valeurs& essai) const;
+    Refus SommesRefusees(const Valeurs& titre, const Valeurs& essai) const;
     // The balance of the cash movements changed by variation cents.
-    std::string SoldeRefuse(std::int64_t variation) const;
+    Refus SoldeRefuse(std::int64_t variation) const;
     // The totals as they stand, and what a change made since, in place, did to them. The
     // securities' part is kept from one check to the next (see TotauxTenus below).
     TotauxExacts Totaux() const;
-    std::string TotauxRefuses(const TotauxExacts& avant) const;
+    Refus TotauxRefuses(const TotauxExacts& avant) const;
     // What of the document cannot be shown exactly, one French sentence for each security and
     // one for the totals; none for a document whose fields hold every figure.
     std::vector<std::string> SommesInexactes() const;
     // The refusal that names a security.
-    static std::string Depassement(const Valeurs& titre);
+    static Refus Depassement(const Valeurs& titre);
 
     // Purge, split, transfer and removal of securities (CvTransfer.cpp).
     // Folds the ticked settled trades into the carried-over blocks and marks the document
@@ -440,8 +440,10 @@ public:
     // hold its sums, nothing is purged and the reason is given.
     Refus Purge();
     // Splits the trades dated up to date by ratio: prices divided, quantities multiplied.
-    // False, with nothing changed, for a ratio below 1 or when a quantity would pass 32 bits.
-    static bool ApplyDivision(Valeurs* titre, int ratio, double date);
+    // Refused, with nothing changed, for a ratio below 1 or when a quantity would pass 32 bits.
+    static Refus ApplyDivision(Valeurs* titre, int ratio, double date);
+    // Whether a ratio of at least 1 takes no quantity past 32 bits: a question, which the
+    // history editor asks together with its own volumes.
     static bool DivisionFits(const Valeurs* titre, int ratio, double date);
     void Transfert(bool uneLigne, const std::string& commentaire);
     // Removes a security from the document, its trades and alarms with it, and forgets the
@@ -599,7 +601,7 @@ private:
     // The gate of several securities changed at once, each into its essai, and of the movements'
     // balance changed by variation.
     using Changements = std::vector<std::pair<const Valeurs*, const Valeurs*>>;
-    std::string ChangementsRefuses(const Changements& changements, std::int64_t variation) const;
+    Refus ChangementsRefuses(const Changements& changements, std::int64_t variation) const;
 
     // What one security adds to the totals: its sums as its fields hold them, in the order of
     // the totals, and which of them (position_arith::Somme bits) went beyond the fields.

@@ -719,7 +719,7 @@ private:
 
 } // namespace
 
-std::string TCorv::CodeRefuse(const std::string& code) {
+Refus TCorv::CodeRefuse(const std::string& code) {
     const cvfile::TextFault faute = cvfile::CheckText(code);
     if (faute != cvfile::TextFault::None)
         return "Le code " + cvfile::QuoteText(code) + ' ' + cvfile::TextFaultReason(faute) + '.';
