@@ -3,6 +3,7 @@
 // The portfolio document: its records and the class TCorv that owns them. The operations
 // are implemented by concern in the Cv*.cpp files.
 
+#include "platform/Ecriture.h"
 #include "platform/LockBudget.h"
 #include "platform/TextFile.h"
 #include "portfolio/Refus.h"
@@ -343,10 +344,10 @@ public:
     // is not a readable regular file, and throws platform::ConversionError on a malformed line
     // or a read error. What it read as it is but the writer would not have written (a security
     // described twice, a text the save refuses, a cash line without its end mark) it tells in
-    // remarques when given, one French sentence per finding, naming its line. SaveFile gives false
-    // when nothing was written, and then tells why in raison when given: among others a text that
-    // the file cannot keep as it is, named with its record (nothing is ever shortened or replaced).
-    bool SaveFile(std::string* raison = nullptr);
+    // remarques when given, one French sentence per finding, naming its line. SaveFile tells why
+    // when nothing was written: among others a text that the file cannot keep as it is, named
+    // with its record (nothing is ever shortened or replaced).
+    platform::Ecriture SaveFile();
     int LoadFile(const std::string& path, std::vector<std::string>* remarques = nullptr);
     // What this document last saw of each file it read or wrote, by the file's identity
     // (whatever path led to it): LoadFile takes it before it reads, SaveFile from what it
@@ -360,22 +361,14 @@ public:
     // True when path is a file this document saw and it changed since (another window or
     // program wrote, replaced or removed it): a save there would lose what that one wrote.
     bool ChangedOnDisk(const std::string& path) const;
-    // What a save at Fichier did. Changed: the file holds what the save may not replace
-    // unasked, as surDisque tells; nothing was written. ReadOnly: the file is one this user may
-    // not (or no one should) write; nothing was written, and raison tells so.
-    struct SaveResult {
-        enum class Status { Saved, Changed, ReadOnly, Failed };
-        Status status = Status::Failed;
-        platform::FileFingerprint surDisque;
-        std::string raison; // when Failed or ReadOnly, in French
-    };
     // SaveFile with the check of what is on disk in one step among every writer of the file's
     // folder (a lock on it): nothing can come between the check and the replacement. The file
     // is replaced when it holds what `attendu` says (what the user agreed to replace), or,
     // without it, what this document last saw of it, or when this document never saw it. A
     // question about a Changed file is asked with the lock released; the save is then tried
-    // again with what was on disk when the user was asked.
-    SaveResult SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu = {});
+    // again with what was on disk when the user was asked (ModifieeAilleurs: SurDisque).
+    platform::Ecriture
+    SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu = {});
     // Why a code cannot name a security, as a French sentence; none when it can. A code must
     // read back from the portfolio file as it is: one that the file would change could come
     // back equal to another security's, and the two would become one.
@@ -481,16 +474,15 @@ public:
     bool LoadHistoFile(Valeurs* titre);
     // Adds the table's days to the history file as it now stands: the days another program
     // wrote since this one read the file are kept, the days added, changed or deleted here
-    // are put in, date by date, and the table then holds what was written. False when there
-    // is no loaded history to write, or the file could not be read back or written (the old
-    // one is then kept).
-    bool SaveHistoFile();
+    // are put in, date by date, and the table then holds what was written. Not written when
+    // there is no loaded history to write, or the file could not be read back or written (the
+    // old one is then kept).
+    platform::Ecriture SaveHistoFile();
     // Replaces the whole history file with the table (the history editor), as long as the
     // file holds what remplacable fingerprints: what this program last saw of it
     // (HistoFileSeen), or what the user agreed to replace. When it holds anything else,
-    // nothing is written and remplacable becomes what the file now holds.
-    enum class HistoEcriture { Ecrite, ModifieeAilleurs, Echec };
-    HistoEcriture ReplaceHistoFile(platform::FileFingerprint& remplacable);
+    // nothing is written (ModifieeAilleurs, SurDisque what the file now holds).
+    platform::Ecriture ReplaceHistoFile(const platform::FileFingerprint& remplacable);
     platform::FileFingerprint HistoFileSeen() const;
     HistoVue VueHisto;
     // What the loads of history files found that the user must be told: a day after today,
@@ -596,8 +588,8 @@ private:
     bool PurgeTitre(Valeurs& titre) const;
     // Writes the days as the loaded history's file, which the caller has locked; on success
     // they become what this program last saw of it.
-    bool WriteHisto(const platform::FolderLock& lock, const std::string& path,
-                    std::vector<HistoJour> jours);
+    platform::Ecriture WriteHisto(const platform::FolderLock& lock, const std::string& path,
+                                  std::vector<HistoJour> jours);
     // The gate of several securities changed at once, each into its essai, and of the movements'
     // balance changed by variation.
     using Changements = std::vector<std::pair<const Valeurs*, const Valeurs*>>;

@@ -331,16 +331,18 @@ bool TFHisto::SaveHistory() {
     const QString chemin = QString::fromStdString(FPortefeuille->HistoFilePath(FTitre));
     platform::FileFingerprint remplacable = FPortefeuille->HistoFileSeen();
     for (;;) {
-        switch (FPortefeuille->ReplaceHistoFile(remplacable)) {
-        case TCorv::HistoEcriture::Ecrite:
+        const platform::Ecriture ecriture = FPortefeuille->ReplaceHistoFile(remplacable);
+        switch (ecriture.Quoi) {
+        case platform::Ecriture::Issue::Ecrite:
             return true;
-        case TCorv::HistoEcriture::Echec:
+        case platform::Ecriture::Issue::LectureSeule:
+        case platform::Ecriture::Issue::Echec:
             FPrompts.Message(this, "Corvane",
                              QString("L'historique n'a pas pu être enregistré dans le fichier ") +
                                  chemin + QString(".\nLe fichier précédent est conservé."),
                              QMessageBox::Warning, QMessageBox::Ok);
             return false;
-        case TCorv::HistoEcriture::ModifieeAilleurs:
+        case platform::Ecriture::Issue::ModifieeAilleurs:
             // The editor shows the whole history: saved, it replaces what the other program
             // wrote, which only the user can give up.
             if (FPrompts.Ask(this, "Corvane",
@@ -354,6 +356,7 @@ bool TFHisto::SaveHistory() {
                              QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::No) != QMessageBox::Yes)
                 return false;
+            remplacable = ecriture.SurDisque;
             break; // asked again should it change once more before the save
         }
     }
