@@ -397,8 +397,8 @@ bool SettingsKeeper::Save() {
         if (!(valeur == avant[i].second) || aEcrire_.contains(nom))
             Write(store_, nom, valeur);
     }
-    if (!store_.CloseKey()) {
-        failure_ = store_.Failure();
+    if (const platform::Ecriture ecriture = store_.CloseKey(); !ecriture.Ecrite()) {
+        failure_ = ecriture.Raison;
         return false;
     }
     failure_.clear();
@@ -449,9 +449,9 @@ std::string SetUpInstall(const std::string& folder, bool force) {
         store.WriteString(kInstall, folder);
         nomme = folder;
     }
-    if (!store.CloseKey())
+    if (const platform::Ecriture ecriture = store.CloseKey(); !ecriture.Ecrite())
         throw platform::SettingsError("impossible d'écrire " +
                                       platform::SettingsStore::StorePath() + " : " +
-                                      store.Failure());
+                                      ecriture.Raison);
     return nomme;
 }
