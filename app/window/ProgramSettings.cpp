@@ -350,7 +350,7 @@ ProgramSettings ProgramSettings::Defaults(double today) {
     return defaut;
 }
 
-std::string ProgramSettings::Fault() const {
+Refus ProgramSettings::Fault() const {
     Controle controle;
     EveryValue(*this, controle);
     return controle.faute;
