@@ -429,8 +429,8 @@ public:
 
     // Purge, split, transfer and removal of securities (CvTransfer.cpp).
     // Folds the ticked settled trades into the carried-over blocks and marks the document
-    // modified; empty then. When a purged security's block, its position or a total would not
-    // hold its sums, nothing is purged and the reason is given.
+    // modified. When a purged security's block, its position or a total would not hold its
+    // sums, nothing is purged and the refusal tells why.
     Refus Purge();
     // Splits the trades dated up to date by ratio: prices divided, quantities multiplied.
     // Refused, with nothing changed, for a ratio below 1 or when a quantity would pass 32 bits.
@@ -656,7 +656,7 @@ public:
 
     // Every security recomputed, the ticked settled trades purged, then, when suppr, the closed
     // securities removed with their results booked (one movement under intitule when cumul).
-    // Empty when done; otherwise why not (the purge's refusal, or a total of the portfolio
+    // Accepted when done; otherwise why not (the purge's refusal, or a total of the portfolio
     // that it would take beyond the cents), and nothing was changed once this object ends.
     Refus Restructure(bool suppr, bool cumul, const std::string& intitule);
     void Garder() { garde_ = true; }
