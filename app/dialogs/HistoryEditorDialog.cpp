@@ -203,24 +203,23 @@ void TFHisto::RowChanged(int) {
     FModifie = true;
 }
 
-QString TFHisto::CheckCell(int field, const platform::Value& value) const {
+Refus TFHisto::CheckCell(int field, const platform::Value& value) const {
     const platform::MemTable& table = DataSource1->Table();
     const std::string& nom = table.FieldDefAt(field).Name;
     if (nom == "Date") {
         const auto* jour = std::get_if<double>(&value);
         if (jour == nullptr)
-            return QString();
+            return {};
         // A day to come is a mistyped year, which would pass for the history's last day.
         if (*jour > platform::DateOf(platform::Date()))
-            return QString("le %1 est postérieur à aujourd'hui : un historique ne tient que des "
-                           "jours passés")
-                .arg(QString::fromStdString(platform::DateToStrFull(*jour)));
+            return "le " + platform::DateToStrFull(*jour) +
+                   " est postérieur à aujourd'hui : un historique ne tient que des jours passés";
         // One row per day: the row being edited may keep its own date.
         const int propre = table.GetState() == platform::MemTable::State::Edit ? table.RecNo() : -1;
         for (int row = 0; row < table.RecordCount(); ++row)
             if (row != propre && !table.IsNullAt(row, field) && table.NumberAt(row, field) == *jour)
-                return QString("cette date figure déjà dans l'historique");
-        return QString();
+                return "cette date figure déjà dans l'historique";
+        return {};
     }
     double nombre = 0.0;
     if (const auto* d = std::get_if<double>(&value))
@@ -228,17 +227,17 @@ QString TFHisto::CheckCell(int field, const platform::Value& value) const {
     else if (const auto* i = std::get_if<std::int32_t>(&value))
         nombre = *i;
     if (nombre < 0.0)
-        return QString("une valeur négative n'est pas admise");
+        return "une valeur négative n'est pas admise";
     if (nom != "Volume" && nombre * 100.0 >= 2147483647.0)
-        return QString("montant trop grand");
-    return QString();
+        return "montant trop grand";
+    return {};
 }
 
-QString TFHisto::CheckRow() const {
+Refus TFHisto::CheckRow() const {
     platform::MemTable& table = DataSource1->Table();
     if (table.Fields(FieldOf(table, "Date")).IsNull())
-        return QString("La ligne n'a pas de date : indiquez-la, ou annulez la ligne.");
-    return QString();
+        return "La ligne n'a pas de date : indiquez-la, ou annulez la ligne.";
+    return {};
 }
 
 void TFHisto::Refuse(const QString& text) {
