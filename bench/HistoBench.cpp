@@ -105,7 +105,7 @@ void BM_SaveHistoFile(benchmark::State& state) {
     Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
     f.Corv().LoadHistoFile(&f.Titre());
     for (auto _ : state) {
-        if (!f.Corv().SaveHistoFile())
+        if (!f.Corv().SaveHistoFile().Ecrite())
             state.SkipWithError("save failed");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -97,9 +97,8 @@ public:
         TCorv source(data.string());
         Remplit(source);
         source.Fichier = folder_.File("gros.cvx");
-        std::string raison;
-        if (!source.SaveFile(&raison))
-            throw std::runtime_error("gros.cvx : " + raison);
+        if (const platform::Ecriture sauvee = source.SaveFile(); !sauvee.Ecrite())
+            throw std::runtime_error("gros.cvx : " + sauvee.Raison);
         fichier_ = source.Fichier;
     }
     Dossier(const Dossier&) = delete;

@@ -80,7 +80,7 @@ void BM_LoadFile(benchmark::State& state) {
     Fill(source);
     const TempFolder folder;
     source.Fichier = folder.File("load.cvx");
-    if (!source.SaveFile()) {
+    if (!source.SaveFile().Ecrite()) {
         state.SkipWithError("le fichier n'a pas pu être écrit");
         return;
     }
@@ -102,7 +102,7 @@ void BM_LoadTrades(benchmark::State& state) {
     Fill(source, static_cast<int>(state.range(0) / kTitres));
     const TempFolder folder;
     source.Fichier = folder.File("trades.cvx");
-    if (!source.SaveFile()) {
+    if (!source.SaveFile().Ecrite()) {
         state.SkipWithError("le fichier n'a pas pu être écrit");
         return;
     }
@@ -151,7 +151,7 @@ void BM_LoadAndCompute(benchmark::State& state) {
     Fill(source);
     const TempFolder folder;
     source.Fichier = folder.File("ouvrir.cvx");
-    if (!source.SaveFile()) {
+    if (!source.SaveFile().Ecrite()) {
         state.SkipWithError("le fichier n'a pas pu être écrit");
         return;
     }
@@ -174,7 +174,7 @@ void BM_SaveFile(benchmark::State& state) {
     const TempFolder folder;
     doc.Fichier = folder.File("save.cvx");
     for (auto _ : state) {
-        if (!doc.SaveFile()) {
+        if (!doc.SaveFile().Ecrite()) {
             state.SkipWithError("le fichier n'a pas pu être écrit");
             break;
         }
@@ -228,7 +228,7 @@ int Emit(const std::string& dir) {
     TCorv doc("");
     Fill(doc);
     doc.Fichier = dir + "/portefeuille.cvx";
-    if (!doc.SaveFile()) {
+    if (!doc.SaveFile().Ecrite()) {
         std::fprintf(stderr, "%s ne peut pas être écrit\n", doc.Fichier.c_str());
         return 1;
     }

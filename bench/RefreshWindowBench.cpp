@@ -81,9 +81,8 @@ public:
         TCorv source(data.string());
         Remplit(source, titres);
         source.Fichier = folder_.File("cotes.cvx");
-        std::string raison;
-        if (!source.SaveFile(&raison))
-            throw std::runtime_error("cotes.cvx : " + raison);
+        if (const platform::Ecriture sauvee = source.SaveFile(); !sauvee.Ecrite())
+            throw std::runtime_error("cotes.cvx : " + sauvee.Raison);
 
         form_ = std::make_unique<TMainForm>(QStringList{"corvane"}, &prompts_);
         form_->resize(1280, 900);

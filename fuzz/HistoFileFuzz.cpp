@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::Check(loaded[i - 1][0] < loaded[i][0],
                            "history rows are not in strictly increasing date order");
 
-    fuzzsupport::Check(setup.doc.SaveHistoFile(), "an accepted history does not save");
+    fuzzsupport::Check(setup.doc.SaveHistoFile().Ecrite(), "an accepted history does not save");
     fuzzsupport::Check(Load(setup), "a saved history is refused");
     fuzzsupport::Check(Rows() == loaded, "a history changes through a save and a load");
     return 0;

@@ -66,7 +66,7 @@ void Rewrite(SettingsStore& store) {
         probe += '+';
     store.WriteInteger(probe, 1);
     fuzzsupport::Check(store.DeleteValue(probe), "a value just written cannot be deleted");
-    fuzzsupport::Check(store.CloseKey(), "the settings file cannot be rewritten");
+    fuzzsupport::Check(store.CloseKey().Ecrite(), "the settings file cannot be rewritten");
 }
 
 // The sections of the store file by the rule the file states: a line "[name]" starts one; the
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const SettingsError&) {
         fuzzsupport::Check(!store.IsOpen() && store.ValueNames().empty(),
                            "a refused settings file leaves the key open");
-        fuzzsupport::Check(store.CloseKey(), "closing a key never opened fails");
+        fuzzsupport::Check(store.CloseKey().Ecrite(), "closing a key never opened fails");
         fuzzsupport::Check(fuzzsupport::ReadAll(setup.path) == input,
                            "a refused settings file was rewritten");
         return 0;

@@ -373,7 +373,7 @@ void SettingsStore::RefuseValue(const std::string& name, const std::string& faul
 
 SettingsStore::~SettingsStore() {
     // A destructor cannot report the failure; callers that care close the key themselves.
-    CloseKey();
+    static_cast<void>(CloseKey());
 }
 
 std::string SettingsStore::StorePath() {
@@ -388,13 +388,13 @@ std::string SettingsStore::StorePath() {
 }
 
 bool SettingsStore::OpenKey(const std::string& key, bool create) {
+    // Closed on the way to another key as by the destructor: callers that care close it first.
     if (open_)
-        CloseKey();
+        static_cast<void>(CloseKey());
     const std::string path = StorePath();
     const std::string wanted = NormalizeKey(key);
     problems_.clear();
     backup_.clear();
-    failure_.clear();
     changed_.clear();
     values_.clear();
     FileFingerprint seen;
@@ -474,16 +474,17 @@ std::string SettingsStore::MergedText(const std::string& path) {
     return text;
 }
 
-bool SettingsStore::CloseKey() {
+Ecriture SettingsStore::CloseKey() {
     if (!open_)
-        return true;
+        return Ecriture::Faite();
     open_ = false;
     const bool dirty = std::exchange(dirty_, false) || !changed_.empty();
     if (!dirty) {
         values_.clear();
-        return true;
+        return Ecriture::Faite();
     }
     const std::string path = StorePath();
+    Ecriture ecriture = Ecriture::Faite();
     try {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -492,17 +493,19 @@ bool SettingsStore::CloseKey() {
         if (!lock.MayWrite())
             throw SettingsError(FolderLockFailure(lock));
         AtomicFileWriter writer(lock);
-        if (writer.ReadOnly())
-            throw SettingsError("le fichier des réglages est en lecture seule");
-        writer.Write(MergedText(path));
-        if (!writer.Commit())
-            throw SettingsError(WriteFailure(writer.Error()));
+        if (writer.ReadOnly()) {
+            ecriture = Ecriture::Protegee("le fichier des réglages est en lecture seule");
+        } else {
+            writer.Write(MergedText(path));
+            if (!writer.Commit())
+                throw SettingsError(WriteFailure(writer.Error()));
+        }
     } catch (const SettingsError& error) {
-        failure_ = error.what();
+        ecriture = Ecriture::Echouee(error.what());
     }
     values_.clear();
     changed_.clear();
-    return failure_.empty();
+    return ecriture;
 }
 
 bool SettingsStore::ValueExists(const std::string& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Ecriture.h"
 #include "platform/TextFile.h"
 
 #include <cstddef>
@@ -51,9 +52,9 @@ public:
     // value winning, and is listed in Problems too: its next close writes one section.
     bool OpenKey(const std::string& key, bool create = false);
     // Writes the values changed since the open into the file as it is now, re-read under the
-    // lock of its folder; false when the file could not be written (the key is closed all the
-    // same, and Failure says why).
-    bool CloseKey();
+    // lock of its folder, and tells why when the file could not be written (the key is closed
+    // all the same).
+    Ecriture CloseKey();
     bool IsOpen() const { return open_; }
 
     bool ValueExists(const std::string& name) const;
@@ -84,10 +85,6 @@ public:
     // The copy of the file made before a close dropped the problem lines ("<file>.bak", or
     // "<file>.bak.N" when that name holds other bytes); empty while none was made.
     const std::string& Backup() const { return backup_; }
-
-    // Why the last close could not write the file, as the user is told; empty after a close
-    // that wrote it.
-    const std::string& Failure() const { return failure_; }
 
     Type ValueType(const std::string& name) const; // throws SettingsError when missing
     // The open key's value names, sorted with case ignored; none while no key is open.
@@ -132,7 +129,6 @@ private:
     std::set<std::string, NameLess> changed_;
     std::vector<SettingsProblem> problems_;
     std::string backup_;
-    std::string failure_;
 };
 
 } // namespace platform

@@ -149,13 +149,13 @@ Reecriture Rewrite(const std::string& chemin, const std::vector<SLogs>& lues,
     // replacement of the log.
     const platform::FolderLock verrou(chemin);
     if (!verrou.MayWrite()) {
-        resultat.Raison = platform::FolderLockFailure(verrou);
+        resultat.Fichier = platform::Ecriture::Echouee(platform::FolderLockFailure(verrou));
         return resultat;
     }
     const Contenu maintenant = Read(chemin);
     if (!maintenant.Raison.empty()) {
         // What took the log's place since the opening is not replaced.
-        resultat.Raison = maintenant.Raison;
+        resultat.Fichier = platform::Ecriture::Echouee(maintenant.Raison);
         return resultat;
     }
     std::string texte;
@@ -173,12 +173,13 @@ Reecriture Rewrite(const std::string& chemin, const std::vector<SLogs>& lues,
     }
     platform::AtomicFileWriter fichier(verrou);
     if (fichier.ReadOnly()) {
-        resultat.Raison = "il est en lecture seule";
+        resultat.Fichier = platform::Ecriture::Protegee("il est en lecture seule");
         return resultat;
     }
     if (fichier.IsOpen())
         fichier.Write(texte);
-    resultat.Ecrit = fichier.IsOpen() && fichier.Commit();
+    if (fichier.IsOpen() && fichier.Commit())
+        resultat.Fichier = platform::Ecriture::Faite();
     return resultat;
 }
 

@@ -6,6 +6,7 @@
 // the log viewer shows what the reader returns and rewrites it without what the user deleted.
 
 #include "platform/DateTime.h"
+#include "platform/Ecriture.h"
 
 #include <cstddef>
 #include <set>
@@ -68,9 +69,8 @@ bool Append(const std::string& chemin, const std::vector<std::string>& lignes,
 // viewer deleted stays out, and what was appended since stays in. The lock is held only while
 // the log is read and replaced.
 struct Reecriture {
-    bool Ecrit = false;
+    platform::Ecriture Fichier;
     bool Nouvelles = false; // the log holds entries logged after the viewer read it
-    std::string Raison;     // why it was not written; may be empty when Ecrit is false
 };
 Reecriture Rewrite(const std::string& chemin, const std::vector<SLogs>& lues,
                    const std::set<std::size_t>& supprimees);

@@ -3,6 +3,7 @@
 // The portfolio document: its records and the class TCorv that owns them. The operations
 // are implemented by concern in the Cv*.cpp files.
 
+#include "platform/Ecriture.h"
 #include "platform/LockBudget.h"
 #include "platform/TextFile.h"
 #include "portfolio/CoursTitre.h"
@@ -332,7 +333,7 @@ public:
     // Records and totals (CvRecords.cpp).
     // Every security added goes through AddTitre: nullptr when the code is present already,
     // and also, with the reason in refus when given, when CodeRefuse refuses the code.
-    Valeurs* AddTitre(const Valeurs& model, std::string* refus = nullptr);
+    Valeurs* AddTitre(const Valeurs& model, Refus* refus = nullptr);
     void FreeOperes(Valeurs* titre);
     Valeurs* FindTitre(const std::string& code) const;
     void ComputeTotals();
@@ -343,10 +344,10 @@ public:
     // is not a readable regular file, and throws platform::ConversionError on a malformed line
     // or a read error. What it read as it is but the writer would not have written (a security
     // described twice, a text the save refuses, a cash line without its end mark) it tells in
-    // remarques when given, one French sentence per finding, naming its line. SaveFile gives false
-    // when nothing was written, and then tells why in raison when given: among others a text that
-    // the file cannot keep as it is, named with its record (nothing is ever shortened or replaced).
-    bool SaveFile(std::string* raison = nullptr);
+    // remarques when given, one French sentence per finding, naming its line. SaveFile tells why
+    // when nothing was written: among others a text that the file cannot keep as it is, named
+    // with its record (nothing is ever shortened or replaced).
+    platform::Ecriture SaveFile();
     int LoadFile(const std::string& path, std::vector<std::string>* remarques = nullptr);
     // What this document last saw of each file it read or wrote, by the file's identity
     // (whatever path led to it): LoadFile takes it before it reads, SaveFile from what it
@@ -360,26 +361,18 @@ public:
     // True when path is a file this document saw and it changed since (another window or
     // program wrote, replaced or removed it): a save there would lose what that one wrote.
     bool ChangedOnDisk(const std::string& path) const;
-    // What a save at Fichier did. Changed: the file holds what the save may not replace
-    // unasked, as surDisque tells; nothing was written. ReadOnly: the file is one this user may
-    // not (or no one should) write; nothing was written, and raison tells so.
-    struct SaveResult {
-        enum class Status { Saved, Changed, ReadOnly, Failed };
-        Status status = Status::Failed;
-        platform::FileFingerprint surDisque;
-        std::string raison; // when Failed or ReadOnly, in French
-    };
     // SaveFile with the check of what is on disk in one step among every writer of the file's
     // folder (a lock on it): nothing can come between the check and the replacement. The file
     // is replaced when it holds what `attendu` says (what the user agreed to replace), or,
     // without it, what this document last saw of it, or when this document never saw it. A
     // question about a Changed file is asked with the lock released; the save is then tried
-    // again with what was on disk when the user was asked.
-    SaveResult SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu = {});
-    // Why a code cannot name a security, as a French sentence; empty when it can. A code must
+    // again with what was on disk when the user was asked (ModifieeAilleurs: SurDisque).
+    platform::Ecriture
+    SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu = {});
+    // Why a code cannot name a security, as a French sentence; none when it can. A code must
     // read back from the portfolio file as it is: one that the file would change could come
     // back equal to another security's, and the two would become one.
-    static std::string CodeRefuse(const std::string& code);
+    static Refus CodeRefuse(const std::string& code);
 
     // Fees, settlement dates and amount texts (CvFees.cpp).
     bool FindTranche(std::int32_t montant, const ListeTranches& tranches,
@@ -421,27 +414,29 @@ public:
     // change that leaves it so. A refusal is a French sentence naming the security or the total.
     //
     // The security titre of the document changed into essai.
-    std::string SommesRefusees(const Valeurs& titre, const Valeurs& essai) const;
+    Refus SommesRefusees(const Valeurs& titre, const Valeurs& essai) const;
     // The balance of the cash movements changed by variation cents.
-    std::string SoldeRefuse(std::int64_t variation) const;
+    Refus SoldeRefuse(std::int64_t variation) const;
     // The totals as they stand, and what a change made since, in place, did to them. The
     // securities' part is kept from one check to the next (see TotauxTenus below).
     TotauxExacts Totaux() const;
-    std::string TotauxRefuses(const TotauxExacts& avant) const;
+    Refus TotauxRefuses(const TotauxExacts& avant) const;
     // What of the document cannot be shown exactly, one French sentence for each security and
     // one for the totals; none for a document whose fields hold every figure.
     std::vector<std::string> SommesInexactes() const;
     // The refusal that names a security.
-    static std::string Depassement(const Valeurs& titre);
+    static Refus Depassement(const Valeurs& titre);
 
     // Purge, split, transfer and removal of securities (CvTransfer.cpp).
     // Folds the ticked settled trades into the carried-over blocks and marks the document
-    // modified; empty then. When a purged security's block, its position or a total would not
-    // hold its sums, nothing is purged and the reason is given.
+    // modified. When a purged security's block, its position or a total would not hold its
+    // sums, nothing is purged and the refusal tells why.
     Refus Purge();
     // Splits the trades dated up to date by ratio: prices divided, quantities multiplied.
-    // False, with nothing changed, for a ratio below 1 or when a quantity would pass 32 bits.
-    static bool ApplyDivision(Valeurs* titre, int ratio, double date);
+    // Refused, with nothing changed, for a ratio below 1 or when a quantity would pass 32 bits.
+    static Refus ApplyDivision(Valeurs* titre, int ratio, double date);
+    // Whether a ratio of at least 1 takes no quantity past 32 bits: a question, which the
+    // history editor asks together with its own volumes.
     static bool DivisionFits(const Valeurs* titre, int ratio, double date);
     void Transfert(bool uneLigne, const std::string& commentaire);
     // Removes a security from the document, its trades and alarms with it, and forgets the
@@ -479,16 +474,15 @@ public:
     bool LoadHistoFile(Valeurs* titre);
     // Adds the table's days to the history file as it now stands: the days another program
     // wrote since this one read the file are kept, the days added, changed or deleted here
-    // are put in, date by date, and the table then holds what was written. False when there
-    // is no loaded history to write, or the file could not be read back or written (the old
-    // one is then kept).
-    bool SaveHistoFile();
+    // are put in, date by date, and the table then holds what was written. Not written when
+    // there is no loaded history to write, or the file could not be read back or written (the
+    // old one is then kept).
+    platform::Ecriture SaveHistoFile();
     // Replaces the whole history file with the table (the history editor), as long as the
     // file holds what remplacable fingerprints: what this program last saw of it
     // (HistoFileSeen), or what the user agreed to replace. When it holds anything else,
-    // nothing is written and remplacable becomes what the file now holds.
-    enum class HistoEcriture { Ecrite, ModifieeAilleurs, Echec };
-    HistoEcriture ReplaceHistoFile(platform::FileFingerprint& remplacable);
+    // nothing is written (ModifieeAilleurs, SurDisque what the file now holds).
+    platform::Ecriture ReplaceHistoFile(const platform::FileFingerprint& remplacable);
     platform::FileFingerprint HistoFileSeen() const;
     HistoVue VueHisto;
     // What the loads of history files found that the user must be told: a day after today,
@@ -594,12 +588,12 @@ private:
     bool PurgeTitre(Valeurs& titre) const;
     // Writes the days as the loaded history's file, which the caller has locked; on success
     // they become what this program last saw of it.
-    bool WriteHisto(const platform::FolderLock& lock, const std::string& path,
-                    std::vector<HistoJour> jours);
+    platform::Ecriture WriteHisto(const platform::FolderLock& lock, const std::string& path,
+                                  std::vector<HistoJour> jours);
     // The gate of several securities changed at once, each into its essai, and of the movements'
     // balance changed by variation.
     using Changements = std::vector<std::pair<const Valeurs*, const Valeurs*>>;
-    std::string ChangementsRefuses(const Changements& changements, std::int64_t variation) const;
+    Refus ChangementsRefuses(const Changements& changements, std::int64_t variation) const;
 
     // What one security adds to the totals: its sums as its fields hold them, in the order of
     // the totals, and which of them (position_arith::Somme bits) went beyond the fields.
@@ -662,7 +656,7 @@ public:
 
     // Every security recomputed, the ticked settled trades purged, then, when suppr, the closed
     // securities removed with their results booked (one movement under intitule when cumul).
-    // Empty when done; otherwise why not (the purge's refusal, or a total of the portfolio
+    // Accepted when done; otherwise why not (the purge's refusal, or a total of the portfolio
     // that it would take beyond the cents), and nothing was changed once this object ends.
     Refus Restructure(bool suppr, bool cumul, const std::string& intitule);
     void Garder() { garde_ = true; }

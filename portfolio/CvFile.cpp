@@ -719,7 +719,7 @@ private:
 
 } // namespace
 
-std::string TCorv::CodeRefuse(const std::string& code) {
+Refus TCorv::CodeRefuse(const std::string& code) {
     const cvfile::TextFault faute = cvfile::CheckText(code);
     if (faute != cvfile::TextFault::None)
         return "Le code " + cvfile::QuoteText(code) + ' ' + cvfile::TextFaultReason(faute) + '.';
@@ -780,70 +780,52 @@ bool StillWhatWasAgreed(const platform::FileFingerprint& accorde,
            (accorde.state == State::Unreadable && surDisque.state == State::Unreadable);
 }
 
-enum class Ecriture { Faite, LectureSeule, Echec };
-
-// Writes the document under the lock, in the folder the lock opened; tells why not in raison.
-Ecriture Ecrire(TCorv& doc, const platform::FolderLock& verrou, std::string& raison) {
+// Writes the document under the lock, in the folder the lock opened.
+platform::Ecriture Ecrire(TCorv& doc, const platform::FolderLock& verrou) {
+    using platform::Ecriture;
     std::string texte;
     try {
         texte = DocumentText(doc);
     } catch (const std::exception& erreur) {
-        raison = erreur.what(); // a value that has no text: nothing is written
-        return Ecriture::Echec;
+        return Ecriture::Echouee(erreur.what()); // a value that has no text: nothing is written
     }
-    if (verrou.TimedOut()) {
-        raison = platform::FolderLockFailure(verrou);
-        return Ecriture::Echec;
-    }
+    if (verrou.TimedOut())
+        return Ecriture::Echouee(platform::FolderLockFailure(verrou));
     platform::AtomicFileWriter fichier(verrou);
-    if (fichier.ReadOnly()) {
-        raison = "le fichier est en lecture seule";
-        return Ecriture::LectureSeule;
-    }
+    if (fichier.ReadOnly())
+        return Ecriture::Protegee("le fichier est en lecture seule");
     if (!fichier.IsOpen()) {
         // A folder that cannot be locked for want of being there is told by the writer, which
         // cannot create the file either.
         if (fichier.Error() == ENAMETOOLONG)
-            raison = "le nom du fichier est trop long";
-        else if (verrou.Folder() >= 0 && !verrou.MayWrite())
-            raison = platform::FolderLockFailure(verrou);
-        else
-            raison = "le fichier ne peut pas être créé";
-        return Ecriture::Echec;
+            return Ecriture::Echouee("le nom du fichier est trop long");
+        if (verrou.Folder() >= 0 && !verrou.MayWrite())
+            return Ecriture::Echouee(platform::FolderLockFailure(verrou));
+        return Ecriture::Echouee("le fichier ne peut pas être créé");
     }
     fichier.Write(texte);
-    if (!fichier.Commit()) {
-        raison = "l'écriture du fichier n'a pas abouti";
-        return Ecriture::Echec;
-    }
+    if (!fichier.Commit())
+        return Ecriture::Echouee("l'écriture du fichier n'a pas abouti");
     Voir(doc, platform::IdentityAt(verrou.Folder(), verrou.Name()), doc.Fichier,
          platform::FingerprintOf(texte));
     doc.Modifie = false;
     doc.HistoriquesDivises.clear();
-    return Ecriture::Faite;
+    return Ecriture::Faite();
 }
 
 } // namespace
 
-bool TCorv::SaveFile(std::string* raison) {
+platform::Ecriture TCorv::SaveFile() {
     // The rename comes under the lock of every writer of the folder, never between another
     // one's check and its own rename.
     const platform::FolderLock verrou(Fichier);
-    std::string pourquoi;
-    if (Ecrire(*this, verrou, pourquoi) == Ecriture::Faite)
-        return true;
-    if (raison != nullptr)
-        *raison = std::move(pourquoi);
-    return false;
+    return Ecrire(*this, verrou);
 }
 
-TCorv::SaveResult TCorv::SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu) {
-    SaveResult resultat;
+platform::Ecriture TCorv::SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu) {
     const platform::FolderLock verrou(Fichier);
-    if (verrou.TimedOut()) {
-        resultat.raison = platform::FolderLockFailure(verrou);
-        return resultat;
-    }
+    if (verrou.TimedOut())
+        return platform::Ecriture::Echouee(platform::FolderLockFailure(verrou));
     const bool ouvert = Ouvert(verrou);
     const platform::FileFingerprint surDisque =
         ouvert ? platform::FingerprintOfFileAt(verrou.Folder(), verrou.Name())
@@ -855,22 +837,9 @@ TCorv::SaveResult TCorv::SaveFileChecked(const std::optional<platform::FileFinge
            Fichier);
     const bool remplacable =
         attendu ? StillWhatWasAgreed(*attendu, surDisque) : vu == nullptr || vu->Matches(surDisque);
-    if (!remplacable) {
-        resultat.status = SaveResult::Status::Changed;
-        resultat.surDisque = surDisque;
-        return resultat;
-    }
-    switch (Ecrire(*this, verrou, resultat.raison)) {
-    case Ecriture::Faite:
-        resultat.status = SaveResult::Status::Saved;
-        break;
-    case Ecriture::LectureSeule:
-        resultat.status = SaveResult::Status::ReadOnly;
-        break;
-    case Ecriture::Echec:
-        break;
-    }
-    return resultat;
+    if (!remplacable)
+        return platform::Ecriture::Changee(surDisque);
+    return Ecrire(*this, verrou);
 }
 
 bool TCorv::ChangedOnDisk(const std::string& path) const {

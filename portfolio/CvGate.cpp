@@ -157,7 +157,7 @@ MasqueSommes HorsLimite(const TotauxExacts& totaux) {
 }
 
 // The refusal of the first total that a change takes beyond the fields; empty when none.
-std::string TotalRefuse(MasqueSommes avant, MasqueSommes apres) {
+Refus TotalRefuse(MasqueSommes avant, MasqueSommes apres) {
     const MasqueSommes nouveaux = apres & ~avant;
     if (nouveaux == 0)
         return {};
@@ -168,7 +168,7 @@ std::string TotalRefuse(MasqueSommes avant, MasqueSommes apres) {
 
 } // namespace
 
-std::string TCorv::Depassement(const Valeurs& titre) {
+Refus TCorv::Depassement(const Valeurs& titre) {
     return "Le titre « " + titre.Libelle + " » (" + titre.Code +
            ") dépasserait ce que le portefeuille peut tenir : " + kLimites +
            " (achats, ventes, frais, valorisations, +/- values). Rien n'a été changé.";
@@ -243,12 +243,11 @@ TotauxExacts TCorv::Totaux() const {
     return totaux;
 }
 
-std::string TCorv::TotauxRefuses(const TotauxExacts& avant) const {
+Refus TCorv::TotauxRefuses(const TotauxExacts& avant) const {
     return TotalRefuse(HorsLimite(avant), HorsLimite(Totaux()));
 }
 
-std::string TCorv::ChangementsRefuses(const Changements& changements,
-                                      std::int64_t variation) const {
+Refus TCorv::ChangementsRefuses(const Changements& changements, std::int64_t variation) const {
     // Each judged security is replayed as it stands: a contribution kept from before a change
     // made behind the operations' back would be taken away from totals that never had it.
     std::vector<Apport> anciens;
@@ -271,11 +270,11 @@ std::string TCorv::ChangementsRefuses(const Changements& changements,
     return TotalRefuse(HorsLimite(avant), HorsLimite(apres));
 }
 
-std::string TCorv::SommesRefusees(const Valeurs& titre, const Valeurs& essai) const {
+Refus TCorv::SommesRefusees(const Valeurs& titre, const Valeurs& essai) const {
     return ChangementsRefuses({{&titre, &essai}}, 0);
 }
 
-std::string TCorv::SoldeRefuse(std::int64_t variation) const {
+Refus TCorv::SoldeRefuse(std::int64_t variation) const {
     return ChangementsRefuses({}, variation);
 }
 

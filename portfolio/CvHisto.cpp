@@ -421,14 +421,15 @@ bool TCorv::LoadHistoFile(Valeurs* titre) {
     return true;
 }
 
-bool TCorv::SaveHistoFile() {
+platform::Ecriture TCorv::SaveHistoFile() {
     if (TitreHisto == nullptr)
-        return false;
+        return platform::Ecriture::Echouee();
     platform::MemTable& table = TheDatas().Historique;
     table.CheckBrowseMode();
     const std::optional<std::vector<HistoJour>> ici = TableDays(table);
     if (!ici)
-        return false; // an amount the file cannot hold: the old file is kept
+        return platform::Ecriture::Echouee(); // an amount the file cannot hold: the old file is
+                                              // kept
     const std::string path = HistoFilePath(TitreHisto);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -437,11 +438,11 @@ bool TCorv::SaveHistoFile() {
     std::optional<platform::FolderLock> lock;
     Verrous.Take(lock, path);
     if (!lock->MayWrite())
-        return false;
+        return platform::Ecriture::Echouee();
     const platform::FileFingerprint trouve =
         platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
     if (trouve.state == platform::FileFingerprint::State::Unreadable)
-        return false;
+        return platform::Ecriture::Echouee();
     const bool vu = VueHisto.Chemin == path;
     if (vu && trouve.Matches(VueHisto.Contenu))
         return WriteHisto(*lock, path, *ici);
@@ -450,45 +451,43 @@ bool TCorv::SaveHistoFile() {
         platform::LineReader disque(path, kMaxLength);
         ailleurs = ReadDays(disque, path).Jours;
     } catch (const platform::ConversionError&) {
-        return false; // a file that does not read is not replaced
+        return platform::Ecriture::Echouee(); // a file that does not read is not replaced
     } catch (const HistoReadError&) {
-        return false;
+        return platform::Ecriture::Echouee();
     }
     // Another program saved this history since this one read it (or this one never did):
     // its days are kept, with this program's changes put in.
     std::vector<HistoJour> jours =
         MergeDays(vu ? VueHisto.Jours : std::vector<HistoJour>{}, *ici, ailleurs);
-    if (!WriteHisto(*lock, path, jours))
-        return false;
-    FillTable(table, VueHisto.Jours);
-    return true;
+    platform::Ecriture ecriture = WriteHisto(*lock, path, jours);
+    if (ecriture.Ecrite())
+        FillTable(table, VueHisto.Jours);
+    return ecriture;
 }
 
-TCorv::HistoEcriture TCorv::ReplaceHistoFile(platform::FileFingerprint& remplacable) {
+platform::Ecriture TCorv::ReplaceHistoFile(const platform::FileFingerprint& remplacable) {
     if (TitreHisto == nullptr)
-        return HistoEcriture::Echec;
+        return platform::Ecriture::Echouee();
     platform::MemTable& table = TheDatas().Historique;
     table.CheckBrowseMode();
     const std::optional<std::vector<HistoJour>> jours = TableDays(table);
     if (!jours)
-        return HistoEcriture::Echec;
+        return platform::Ecriture::Echouee();
     const std::string path = HistoFilePath(TitreHisto);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::optional<platform::FolderLock> lock;
     Verrous.Take(lock, path);
     if (!lock->MayWrite())
-        return HistoEcriture::Echec;
+        return platform::Ecriture::Echouee();
     const platform::FileFingerprint trouve =
         platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
     // What cannot be read is not replaced: nobody can say what it holds.
     if (trouve.state == platform::FileFingerprint::State::Unreadable)
-        return HistoEcriture::Echec;
-    if (!trouve.Matches(remplacable)) {
-        remplacable = trouve;
-        return HistoEcriture::ModifieeAilleurs;
-    }
-    return WriteHisto(*lock, path, *jours) ? HistoEcriture::Ecrite : HistoEcriture::Echec;
+        return platform::Ecriture::Echouee();
+    if (!trouve.Matches(remplacable))
+        return platform::Ecriture::Changee(trouve);
+    return WriteHisto(*lock, path, *jours);
 }
 
 platform::FileFingerprint TCorv::HistoFileSeen() const {
@@ -497,18 +496,18 @@ platform::FileFingerprint TCorv::HistoFileSeen() const {
     return VueHisto.Contenu;
 }
 
-bool TCorv::WriteHisto(const platform::FolderLock& lock, const std::string& path,
-                       std::vector<HistoJour> jours) {
+platform::Ecriture TCorv::WriteHisto(const platform::FolderLock& lock, const std::string& path,
+                                     std::vector<HistoJour> jours) {
     const std::string text = HistoText(jours);
     platform::AtomicFileWriter writer(lock);
     if (!writer.IsOpen())
-        return false;
+        return platform::Ecriture::Echouee();
     writer.Write(text);
     if (!writer.Commit())
-        return false;
+        return platform::Ecriture::Echouee();
     DateHisto = jours.empty() ? 0.0 : jours.back().Date;
     VueHisto = {path, platform::FingerprintOf(text), std::move(jours)};
-    return true;
+    return platform::Ecriture::Faite();
 }
 
 void TCorv::AddHistoPoint(const CoursTitre& jour) {

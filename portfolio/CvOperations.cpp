@@ -36,7 +36,7 @@ bool Tient32(std::int64_t cents) {
 
 // A day the portfolio file can write back: a record dated otherwise would make every later
 // save of the document fail.
-std::string DateRefusee(double date) {
+Refus DateRefusee(double date) {
     if (platform::FitsDateText(date))
         return {};
     return "La date doit être comprise entre le " + platform::DateToStrFull(platform::kFirstDay) +
@@ -53,16 +53,18 @@ CoursTitre CoursSaisi(std::int32_t cours) {
 }
 
 // The split of a security as it leaves it: its trades up to date split, and its quote too when
-// it is of a day up to date, a price from before the split. The ratio is one DivisionFits took.
-void Divise(Valeurs& titre, int ratio, double date) {
-    TCorv::ApplyDivision(&titre, ratio, date);
+// it is of a day up to date, a price from before the split. Refused as ApplyDivision refuses.
+Refus Divise(Valeurs& titre, int ratio, double date) {
+    if (Refus refus = TCorv::ApplyDivision(&titre, ratio, date))
+        return refus;
     CoursTitre& infos = titre.Infos;
     if (infos.Date > date)
-        return;
+        return {};
     infos.Cours /= ratio;
     infos.Ouverture /= ratio;
     infos.Haut /= ratio;
     infos.Bas /= ratio;
+    return {};
 }
 
 template <typename T>
@@ -88,10 +90,10 @@ Refus TCorv::AddTitre(const FicheTitre& fiche, Valeurs** ajoute) {
     modele.Infos = CoursSaisi(fiche.Cours);
     modele.SRD = fiche.SRD;
     modele.SuiviAuto = fiche.SuiviAuto;
-    std::string refus;
+    Refus refus;
     Valeurs* titre = AddTitre(modele, &refus);
     if (titre == nullptr)
-        return refus.empty() ? kTitreExistant : refus;
+        return refus ? refus : Refus(kTitreExistant);
     if (ajoute != nullptr)
         *ajoute = titre;
     return {};
@@ -114,7 +116,7 @@ Refus TCorv::ReplaceTitre(Valeurs* titre, const FicheTitre& fiche, std::int32_t 
     if (const Valeurs* autre = FindTitre(fiche.Code); autre != nullptr && autre != titre)
         return kTitreExistant;
     if (fiche.Code != titre->Code) {
-        if (std::string refus = CodeRefuse(fiche.Code); !refus.empty())
+        if (Refus refus = CodeRefuse(fiche.Code))
             return refus;
     }
     fait.Cours = fiche.Cours != coursMontre;
@@ -126,7 +128,7 @@ Refus TCorv::ReplaceTitre(Valeurs* titre, const FicheTitre& fiche, std::int32_t 
         essai->SRD = fiche.SRD;
         if (fait.Cours)
             essai->Infos = CoursSaisi(fiche.Cours);
-        if (std::string refus = SommesRefusees(*titre, *essai); !refus.empty())
+        if (Refus refus = SommesRefusees(*titre, *essai))
             return refus;
     }
 
@@ -192,12 +194,12 @@ bool TCorv::OpereValide(const Operes& opere) {
 Refus TCorv::AddOpere(Valeurs* titre, const Operes& opere, Operes** stocke) {
     if (!OpereValide(opere))
         return kSaisieIncorrecte;
-    if (std::string refus = DateRefusee(opere.Date); !refus.empty())
+    if (Refus refus = DateRefusee(opere.Date))
         return refus;
     const std::unique_ptr<Valeurs> essai = CopyTitre(*titre);
     essai->Operes.push_back(std::make_unique<Operes>(opere));
     SortOperes(essai.get());
-    if (std::string refus = SommesRefusees(*titre, *essai); !refus.empty())
+    if (Refus refus = SommesRefusees(*titre, *essai))
         return refus;
     titre->Operes.push_back(std::make_unique<Operes>(opere));
     if (stocke != nullptr)
@@ -221,12 +223,12 @@ Refus TCorv::ReplaceOpere(Valeurs* titre, Operes* opere, const Operes& nouveau) 
     if (remplace != actuel) {
         if (!OpereValide(remplace))
             return kSaisieIncorrecte;
-        if (std::string refus = DateRefusee(remplace.Date); !refus.empty())
+        if (Refus refus = DateRefusee(remplace.Date))
             return refus;
         const std::unique_ptr<Valeurs> essai = CopyTitre(*titre);
         *essai->Operes[rang] = remplace;
         SortOperes(essai.get());
-        if (std::string refus = SommesRefusees(*titre, *essai); !refus.empty())
+        if (Refus refus = SommesRefusees(*titre, *essai))
             return refus;
     }
     *opere = remplace;
@@ -266,7 +268,7 @@ Refus TCorv::DeleteOpere(Valeurs* titre, Operes* opere) {
         return OpereEtranger(*titre);
     const std::unique_ptr<Valeurs> essai = CopyTitre(*titre);
     essai->Operes.erase(essai->Operes.begin() + static_cast<std::ptrdiff_t>(rang));
-    if (std::string refus = SommesRefusees(*titre, *essai); !refus.empty())
+    if (Refus refus = SommesRefusees(*titre, *essai))
         return refus;
     titre->Operes.erase(titre->Operes.begin() + static_cast<std::ptrdiff_t>(rang));
     SortOperes(titre);
@@ -288,9 +290,9 @@ void TCorv::PointeOpere(Operes* opere, bool pointe) {
 Refus TCorv::AddMvt(const Mvt& mvt) {
     if (mvt.Montant < 1)
         return kSaisieIncorrecte;
-    if (std::string refus = DateRefusee(mvt.Date); !refus.empty())
+    if (Refus refus = DateRefusee(mvt.Date))
         return refus;
-    if (std::string refus = SoldeRefuse(EffetSurCash(mvt)); !refus.empty())
+    if (Refus refus = SoldeRefuse(EffetSurCash(mvt)))
         return refus;
     Mouvements.push_back(std::make_unique<Mvt>(mvt));
     Modifie = true;
@@ -302,9 +304,9 @@ Refus TCorv::ReplaceMvt(Mvt* cible, const Mvt& mvt) {
         return kMvtEtranger;
     if (mvt.Montant < 1)
         return kSaisieIncorrecte;
-    if (std::string refus = DateRefusee(mvt.Date); !refus.empty())
+    if (Refus refus = DateRefusee(mvt.Date))
         return refus;
-    if (std::string refus = SoldeRefuse(EffetSurCash(mvt) - EffetSurCash(*cible)); !refus.empty())
+    if (Refus refus = SoldeRefuse(EffetSurCash(mvt) - EffetSurCash(*cible)))
         return refus;
     *cible = mvt;
     Modifie = true;
@@ -315,7 +317,7 @@ Refus TCorv::DeleteMvt(Mvt* mvt) {
     const std::size_t rang = RangDe(Mouvements, static_cast<const Mvt*>(mvt));
     if (rang == Mouvements.size())
         return kMvtEtranger;
-    if (std::string refus = SoldeRefuse(-EffetSurCash(*mvt)); !refus.empty())
+    if (Refus refus = SoldeRefuse(-EffetSurCash(*mvt)))
         return refus;
     Mouvements.erase(Mouvements.begin() + static_cast<std::ptrdiff_t>(rang));
     Modifie = true;
@@ -385,23 +387,18 @@ void TCorv::SetCouverture(float cash, float titres) {
 // --- Split --------------------------------------------------------------------------------
 
 Refus TCorv::DivisionRefusee(const Valeurs* titre, int ratio, double date) const {
-    // Dividing by 0 or by a negative ratio is no split, whatever the quantities.
-    if (ratio < 1)
-        return "La division du titre « " + titre->Libelle + " » (" + titre->Code + ") par " +
-               std::to_string(ratio) +
-               " est impossible : il faut un rapport d'au moins 1. Rien n'a été divisé.";
-    if (!DivisionFits(titre, ratio, date))
-        return "La division par " + std::to_string(ratio) +
-               " donnerait une quantité trop grande pour être enregistrée : rien n'a été divisé.";
     const std::unique_ptr<Valeurs> essai = CopyTitre(*titre);
-    Divise(*essai, ratio, date);
+    if (Refus refus = Divise(*essai, ratio, date))
+        return refus;
     return SommesRefusees(*titre, *essai);
 }
 
 Refus TCorv::DiviseTitre(Valeurs* titre, int ratio, double date) {
     if (Refus refus = DivisionRefusee(titre, ratio, date))
         return refus;
-    Divise(*titre, ratio, date);
+    // Split on a copy above, the security splits alike.
+    if (Refus refus = Divise(*titre, ratio, date))
+        return refus;
     SortOperes(titre);
     ComputeTitre(titre);
     Modifie = true;

@@ -17,8 +17,8 @@ TCorv::TCorv(std::string repertoire) : Repertoire(std::move(repertoire)) {
 // implicitly.
 TCorv::~TCorv() = default;
 
-Valeurs* TCorv::AddTitre(const Valeurs& model, std::string* refus) {
-    if (std::string pourquoi = CodeRefuse(model.Code); !pourquoi.empty()) {
+Valeurs* TCorv::AddTitre(const Valeurs& model, Refus* refus) {
+    if (Refus pourquoi = CodeRefuse(model.Code)) {
         if (refus != nullptr)
             *refus = std::move(pourquoi);
         return nullptr;

@@ -108,7 +108,7 @@ Refus TCorv::Purge() {
         purges.push_back(titre.get());
         changements.emplace_back(titre.get(), essais.back().get());
     }
-    if (std::string refus = ChangementsRefuses(changements, 0); !refus.empty())
+    if (Refus refus = ChangementsRefuses(changements, 0))
         return refus;
     for (Valeurs* titre : purges) {
         PurgeTitre(*titre);
@@ -132,17 +132,23 @@ bool TCorv::DivisionFits(const Valeurs* titre, int ratio, double date) {
     return true;
 }
 
-bool TCorv::ApplyDivision(Valeurs* titre, int ratio, double date) {
+Refus TCorv::ApplyDivision(Valeurs* titre, int ratio, double date) {
+    // Dividing by 0 or by a negative ratio is no split, whatever the quantities.
+    if (ratio < 1)
+        return "La division du titre « " + titre->Libelle + " » (" + titre->Code + ") par " +
+               std::to_string(ratio) +
+               " est impossible : il faut un rapport d'au moins 1. Rien n'a été divisé.";
     // Checked whole first: a split stopped half way would leave the trades half split.
     if (!DivisionFits(titre, ratio, date))
-        return false;
+        return "La division par " + std::to_string(ratio) +
+               " donnerait une quantité trop grande pour être enregistrée : rien n'a été divisé.";
     for (const auto& op : titre->Operes) {
         if (op->Date > date)
             continue;
         op->Cours /= ratio;
         op->Quantite = static_cast<std::int32_t>(platform::Mul64(op->Quantite, ratio));
     }
-    return true;
+    return {};
 }
 
 Mvt* TCorv::AddPlValueMvt(const Valeurs* titre) {

@@ -448,7 +448,7 @@ private:
             return;
         AjouteNouveaux(TheDatas().LoadHisto, TheDatas().Historique);
         Signale(suivi_, AvancementImport::Etape::Fin, cible_->Code, compte_);
-        if (portefeuille_.SaveHistoFile()) {
+        if (portefeuille_.SaveHistoFile().Ecrite()) {
             resultat_.Fusionnees += compte_;
         } else {
             resultat_.Echecs.push_back({EchecHistorique::Etape::Ecriture,

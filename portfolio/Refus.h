@@ -21,8 +21,6 @@ public:
     Refus(const char* raison) : raison_(raison) {}
 
     explicit operator bool() const { return !raison_.empty(); }
-    // Accepted: the reading a std::string result had, kept for code written against it.
-    bool empty() const { return raison_.empty(); }
     const std::string& Texte() const { return raison_; }
 
     friend bool operator==(const Refus&, const Refus&) = default;

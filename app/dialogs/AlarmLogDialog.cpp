@@ -197,8 +197,8 @@ bool TFLogs::RewriteLog() {
     // The lock is let go inside: every other program's save in the folder goes on while the
     // user reads what follows.
     const alarmlog::Reecriture resultat = alarmlog::Rewrite(FChemin, FLignes, FSupprimees);
-    if (!resultat.Ecrit)
-        ReportNotRewritten(QString::fromStdString(resultat.Raison));
+    if (!resultat.Fichier.Ecrite())
+        ReportNotRewritten(QString::fromStdString(resultat.Fichier.Raison));
     return resultat.Nouvelles;
 }
 

@@ -203,24 +203,23 @@ void TFHisto::RowChanged(int) {
     FModifie = true;
 }
 
-QString TFHisto::CheckCell(int field, const platform::Value& value) const {
+Refus TFHisto::CheckCell(int field, const platform::Value& value) const {
     const platform::MemTable& table = DataSource1->Table();
     const std::string& nom = table.FieldDefAt(field).Name;
     if (nom == "Date") {
         const auto* jour = std::get_if<double>(&value);
         if (jour == nullptr)
-            return QString();
+            return {};
         // A day to come is a mistyped year, which would pass for the history's last day.
         if (*jour > platform::DateOf(platform::Date()))
-            return QString("le %1 est postérieur à aujourd'hui : un historique ne tient que des "
-                           "jours passés")
-                .arg(QString::fromStdString(platform::DateToStrFull(*jour)));
+            return "le " + platform::DateToStrFull(*jour) +
+                   " est postérieur à aujourd'hui : un historique ne tient que des jours passés";
         // One row per day: the row being edited may keep its own date.
         const int propre = table.GetState() == platform::MemTable::State::Edit ? table.RecNo() : -1;
         for (int row = 0; row < table.RecordCount(); ++row)
             if (row != propre && !table.IsNullAt(row, field) && table.NumberAt(row, field) == *jour)
-                return QString("cette date figure déjà dans l'historique");
-        return QString();
+                return "cette date figure déjà dans l'historique";
+        return {};
     }
     double nombre = 0.0;
     if (const auto* d = std::get_if<double>(&value))
@@ -228,18 +227,18 @@ QString TFHisto::CheckCell(int field, const platform::Value& value) const {
     else if (const auto* i = std::get_if<std::int32_t>(&value))
         nombre = *i;
     if (nombre < 0.0)
-        return QString("une valeur négative n'est pas admise");
+        return "une valeur négative n'est pas admise";
     // The history's own rule: every price its file and the import take, up to 21 474 836,47.
     if (nom != "Volume" && !HasCents32(nombre))
-        return QString("montant trop grand");
-    return QString();
+        return "montant trop grand";
+    return {};
 }
 
-QString TFHisto::CheckRow() const {
+Refus TFHisto::CheckRow() const {
     platform::MemTable& table = DataSource1->Table();
     if (table.Fields(FieldOf(table, "Date")).IsNull())
-        return QString("La ligne n'a pas de date : indiquez-la, ou annulez la ligne.");
-    return QString();
+        return "La ligne n'a pas de date : indiquez-la, ou annulez la ligne.";
+    return {};
 }
 
 void TFHisto::Refuse(const QString& text) {
@@ -332,16 +331,18 @@ bool TFHisto::SaveHistory() {
     const QString chemin = QString::fromStdString(FPortefeuille->HistoFilePath(FTitre));
     platform::FileFingerprint remplacable = FPortefeuille->HistoFileSeen();
     for (;;) {
-        switch (FPortefeuille->ReplaceHistoFile(remplacable)) {
-        case TCorv::HistoEcriture::Ecrite:
+        const platform::Ecriture ecriture = FPortefeuille->ReplaceHistoFile(remplacable);
+        switch (ecriture.Quoi) {
+        case platform::Ecriture::Issue::Ecrite:
             return true;
-        case TCorv::HistoEcriture::Echec:
+        case platform::Ecriture::Issue::LectureSeule:
+        case platform::Ecriture::Issue::Echec:
             FPrompts.Message(this, "Corvane",
                              QString("L'historique n'a pas pu être enregistré dans le fichier ") +
                                  chemin + QString(".\nLe fichier précédent est conservé."),
                              QMessageBox::Warning, QMessageBox::Ok);
             return false;
-        case TCorv::HistoEcriture::ModifieeAilleurs:
+        case platform::Ecriture::Issue::ModifieeAilleurs:
             // The editor shows the whole history: saved, it replaces what the other program
             // wrote, which only the user can give up.
             if (FPrompts.Ask(this, "Corvane",
@@ -355,6 +356,7 @@ bool TFHisto::SaveHistory() {
                              QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::No) != QMessageBox::Yes)
                 return false;
+            remplacable = ecriture.SurDisque;
             break; // asked again should it change once more before the save
         }
     }

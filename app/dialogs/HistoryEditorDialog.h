@@ -8,6 +8,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/MemTable.h"
+#include "portfolio/Refus.h"
 
 #include <QDialog>
 
@@ -80,10 +81,10 @@ private:
     // Writes back the cell being typed and posts the row; false when the cell was refused.
     bool FinishEdit();
     // The row being typed needs a date before it is posted.
-    QString CheckRow() const;
+    Refus CheckRow() const;
     // The split reaches the trades after Valider: it must fit them as well as the history.
     bool DivisionFits(int ratio, platform::TDateTime jusqua);
-    QString CheckCell(int field, const platform::Value& value) const;
+    Refus CheckCell(int field, const platform::Value& value) const;
     void Reload();
     // Whether the table holds what the history file does not: rows posted or deleted here,
     // or a split, since it was last loaded.

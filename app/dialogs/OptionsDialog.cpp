@@ -53,18 +53,18 @@ bool ReadAmount(const TCorv& portefeuille, const QLineEdit* champ, const char* q
 
 // Refuses an amount or a rate that the document could not hold or that makes no sense for a
 // fee: negative, a rate above 100 %, an amount whose cents overflow.
-QString CheckFeeCell(const std::string& champ, const platform::Value& valeur) {
+Refus CheckFeeCell(const std::string& champ, const platform::Value& valeur) {
     const auto* nombre = std::get_if<double>(&valeur);
     if (nombre == nullptr)
-        return QString(); // an emptied cell reads as 0
+        return {}; // an emptied cell reads as 0
     if (champ == "Seuil" || champ == "MntMin") {
         if (!(*nombre >= 0.0 && *nombre <= kMontantMax))
-            return QString("le montant doit être compris entre 0 et 21 474 836,47 €.");
+            return "le montant doit être compris entre 0 et 21 474 836,47 €.";
     } else if (champ == "Frais" || champ == "Tva") {
         if (!(*nombre >= 0.0 && *nombre <= 100.0))
-            return QString("le taux doit être compris entre 0 et 100 %.");
+            return "le taux doit être compris entre 0 et 100 %.";
     }
-    return QString();
+    return {};
 }
 
 // Empties a fee table and fills it from a schedule of the document, in the schedule's order.

@@ -251,23 +251,23 @@ bool MemTableModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     platform::Field field = table_.Fields(column.Field);
     const platform::Value old = field.AsValue();
-    QString refusal;
+    Refus refusal;
     try {
         field.SetAsString(text);
         if (Scaled(column) && !field.IsNull())
             field.SetAsFloat(field.AsFloat() / column.Factor);
     } catch (const std::runtime_error& error) {
-        refusal = QString::fromStdString(error.what());
+        refusal = error.what();
     }
-    if (refusal.isEmpty() && validator_) {
+    if (!refusal && validator_) {
         refusal = validator_(column.Field, field.AsValue());
-        if (!refusal.isEmpty())
+        if (refusal)
             field.SetValue(old);
     }
-    if (!refusal.isEmpty()) {
+    if (refusal) {
         if (started)
             table_.Cancel();
-        emit EditRefused(column.Title + QString(" : ") + refusal);
+        emit EditRefused(column.Title + QString(" : ") + QString::fromStdString(refusal.Texte()));
         return false;
     }
     if (started && field.AsValue() == old) {
@@ -400,10 +400,10 @@ void MemTableModel::Post() {
 bool MemTableModel::PostAllowed() {
     if (!Editing() || !rowValidator_)
         return true;
-    const QString refusal = rowValidator_();
-    if (refusal.isEmpty())
+    const Refus refusal = rowValidator_();
+    if (!refusal)
         return true;
-    emit EditRefused(refusal);
+    emit EditRefused(QString::fromStdString(refusal.Texte()));
     emit CurrentRowMoved(CurrentRow());
     return false;
 }

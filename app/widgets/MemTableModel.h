@@ -10,6 +10,7 @@
 // being inserted or edited when the model goes away is abandoned.
 
 #include "platform/MemTable.h"
+#include "portfolio/Refus.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -54,12 +55,12 @@ public:
     void SetAutoEdit(bool autoEdit) { autoEdit_ = autoEdit; }
     bool AutoEdit() const { return autoEdit_; }
 
-    // Checks a value about to be stored in a field: the refusal message, or empty to accept.
-    using Validator = std::function<QString(int field, const platform::Value& value)>;
+    // Checks a value about to be stored in a field: refused with the message, or accepted.
+    using Validator = std::function<Refus(int field, const platform::Value& value)>;
     void SetValidator(Validator validator) { validator_ = std::move(validator); }
     // Checks the row being inserted or edited before it is posted, by whatever operation:
-    // the refusal message, or empty to post. A refused row stays being typed.
-    using RowValidator = std::function<QString()>;
+    // refused with the message, or accepted to post. A refused row stays being typed.
+    using RowValidator = std::function<Refus()>;
     void SetRowValidator(RowValidator validator) { rowValidator_ = std::move(validator); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

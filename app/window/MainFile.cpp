@@ -240,17 +240,17 @@ bool TMainForm::SaveTo(const std::string& path) {
     // has the lock back, or the user is asked again.
     std::optional<platform::FileFingerprint> accorde;
     for (;;) {
-        const TCorv::SaveResult resultat = FPortefeuille->SaveFileChecked(accorde);
-        if (resultat.status == TCorv::SaveResult::Status::Saved)
+        const platform::Ecriture resultat = FPortefeuille->SaveFileChecked(accorde);
+        if (resultat.Quoi == platform::Ecriture::Issue::Ecrite)
             break;
-        if (resultat.status == TCorv::SaveResult::Status::Failed) {
-            ReportSaveFailure(path, resultat.raison,
+        if (resultat.Quoi == platform::Ecriture::Issue::Echec) {
+            ReportSaveFailure(path, resultat.Raison,
                               QString("Le portefeuille n'a pas été enregistré."));
             return abandon();
         }
         // A file the user may not write stays as it is; another name is what is left.
-        if (resultat.status == TCorv::SaveResult::Status::ReadOnly) {
-            const bool ailleurs = OfferSaveAs(path, resultat.raison);
+        if (resultat.Quoi == platform::Ecriture::Issue::LectureSeule) {
+            const bool ailleurs = OfferSaveAs(path, resultat.Raison);
             abandon();
             if (ailleurs)
                 FileSaveAs();
@@ -258,7 +258,7 @@ bool TMainForm::SaveTo(const std::string& path) {
         }
         if (!MayReplace(path))
             return abandon();
-        accorde = resultat.surDisque;
+        accorde = resultat.SurDisque;
     }
     FRegistry->Values().Current = path;
     SaveSettings();

@@ -152,11 +152,11 @@ void TMainForm::ActTransfertExecute() {
     }
     doc.Fichier = nouveau.toStdString();
     for (;;) {
-        const TCorv::SaveResult resultat = doc.SaveFileChecked(accorde);
-        if (resultat.status == TCorv::SaveResult::Status::Saved)
+        const platform::Ecriture resultat = doc.SaveFileChecked(accorde);
+        if (resultat.Quoi == platform::Ecriture::Issue::Ecrite)
             break;
-        if (resultat.status != TCorv::SaveResult::Status::Changed) {
-            ReportSaveFailure(doc.Fichier, resultat.raison,
+        if (resultat.Quoi != platform::Ecriture::Issue::ModifieeAilleurs) {
+            ReportSaveFailure(doc.Fichier, resultat.Raison,
                               QString("Le transfert n'a pas eu lieu : le portefeuille en "
                                       "cours est inchangé."));
             return;
@@ -164,7 +164,7 @@ void TMainForm::ActTransfertExecute() {
         // Written there since the question, by another window or program.
         if (!remplacer())
             return;
-        accorde = resultat.surDisque;
+        accorde = resultat.SurDisque;
     }
     transfert.Garder();
     setWindowTitle(nouveau);

@@ -78,8 +78,8 @@ void TMainForm::DoParamExecute() {
     choisis.MajType = dialog.Type->ItemIndex();
     choisis.Temps = dialog.Duree->value();
     // A value the next start would refuse is refused now, before anything changes.
-    if (const std::string faute = choisis.Fault(); !faute.empty())
-        throw platform::ConversionError("Réglage impossible : " + faute + ".");
+    if (const Refus faute = choisis.Fault())
+        throw platform::ConversionError("Réglage impossible : " + faute.Texte() + ".");
     // The document's own values first: settings that then fail to be written cannot lose them.
     doc.SetCouverture(tape(dialog.CouvC, couvCMontre) ? nombres.CouvC : doc.CouvC,
                       tape(dialog.CouvT, couvTMontre) ? nombres.CouvT : doc.CouvT);

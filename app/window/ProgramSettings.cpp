@@ -81,22 +81,22 @@ std::string NumberText(double value) {
 }
 
 // The checks of the ranges, shared by the reading and by the record's own check.
-std::string IntegerFault(const std::string& nom, std::int32_t valeur, std::int32_t min,
-                         std::int32_t max) {
+Refus IntegerFault(const std::string& nom, std::int32_t valeur, std::int32_t min,
+                   std::int32_t max) {
     if (valeur >= min && valeur <= max)
         return {};
     return "la valeur " + nom + " vaut " + NumberText(valeur) + " au lieu d'un entier de " +
            NumberText(min) + " à " + NumberText(max);
 }
 
-std::string RateFault(const std::string& nom, double valeur) {
+Refus RateFault(const std::string& nom, double valeur) {
     if (valeur > 0 && valeur <= kTauxMax)
         return {};
     return "la valeur " + nom + " vaut " + NumberText(valeur) +
            " au lieu d'un taux positif d'au plus " + NumberText(kTauxMax);
 }
 
-std::string DateFault(const std::string& nom, double valeur) {
+Refus DateFault(const std::string& nom, double valeur) {
     if (platform::FitsDateText(valeur))
         return {};
     return "la valeur " + nom + " vaut " + NumberText(valeur) +
@@ -195,10 +195,9 @@ private:
                         " octet(s) au lieu de " + std::to_string(taille));
         return false;
     }
-    template <class T>
-    bool Take(const std::string& nom, T valeur, T& champ, const std::string& faute) {
-        if (!faute.empty()) {
-            Refuse(nom, faute);
+    template <class T> bool Take(const std::string& nom, T valeur, T& champ, const Refus& faute) {
+        if (faute) {
+            Refuse(nom, faute.Texte());
             return false;
         }
         champ = valeur;
@@ -231,11 +230,11 @@ public:
         if (champ)
             Note(IntegerFault(nom, *champ, min, max));
     }
-    std::string faute;
+    Refus faute;
 
 private:
-    void Note(std::string texte) {
-        if (faute.empty())
+    void Note(Refus texte) {
+        if (!faute)
             faute = std::move(texte);
     }
 };
@@ -350,7 +349,7 @@ ProgramSettings ProgramSettings::Defaults(double today) {
     return defaut;
 }
 
-std::string ProgramSettings::Fault() const {
+Refus ProgramSettings::Fault() const {
     Controle controle;
     EveryValue(*this, controle);
     return controle.faute;
@@ -397,8 +396,8 @@ bool SettingsKeeper::Save() {
         if (!(valeur == avant[i].second) || aEcrire_.contains(nom))
             Write(store_, nom, valeur);
     }
-    if (!store_.CloseKey()) {
-        failure_ = store_.Failure();
+    if (const platform::Ecriture ecriture = store_.CloseKey(); !ecriture.Ecrite()) {
+        failure_ = ecriture.Raison;
         return false;
     }
     failure_.clear();
@@ -449,9 +448,9 @@ std::string SetUpInstall(const std::string& folder, bool force) {
         store.WriteString(kInstall, folder);
         nomme = folder;
     }
-    if (!store.CloseKey())
+    if (const platform::Ecriture ecriture = store.CloseKey(); !ecriture.Ecrite())
         throw platform::SettingsError("impossible d'écrire " +
                                       platform::SettingsStore::StorePath() + " : " +
-                                      store.Failure());
+                                      ecriture.Raison);
     return nomme;
 }

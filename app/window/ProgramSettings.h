@@ -48,9 +48,9 @@ struct ProgramSettings {
     // profitability period on 1 January, and the settlement dates carry the mark of a date
     // never set, which the document replaces at its first load.
     static ProgramSettings Defaults(double today);
-    // Why the record could not be kept as it is (a value outside its range, named), empty
+    // Why the record could not be kept as it is (a value outside its range, named); none
     // when every value is one the program can use.
-    std::string Fault() const;
+    Refus Fault() const;
 };
 
 // The record as the settings file holds it. Read once at start; each Save writes only the

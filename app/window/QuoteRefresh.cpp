@@ -293,7 +293,7 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
                     emit AlarmFired(QString::fromStdString(code));
                 }
             } else if (kind == AskKind::History && doc->TitreHisto == titre) {
-                if (!doc->SaveHistoFile())
+                if (!doc->SaveHistoFile().Ecrite())
                     report.nonEnregistres.push_back(doc->HistoFilePath(titre));
             }
         }

@@ -79,14 +79,14 @@ void AppTest::WithKey(const std::function<void(platform::SettingsStore&)>& write
     platform::SettingsStore store;
     ASSERT_TRUE(store.OpenKey(kCleProgramme, true));
     write(store);
-    ASSERT_TRUE(store.CloseKey());
+    ASSERT_TRUE(store.CloseKey().Ecrite());
 }
 
 void AppTest::ReadKey(const std::function<void(platform::SettingsStore&)>& read) {
     platform::SettingsStore store;
     ASSERT_TRUE(store.OpenKey(kCleProgramme, false));
     read(store);
-    store.CloseKey();
+    static_cast<void>(store.CloseKey());
 }
 
 std::unique_ptr<TMainForm> AppTest::Start(QStringList arguments) {

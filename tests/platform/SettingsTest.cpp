@@ -100,7 +100,7 @@ TEST_F(Settings, TypedValuesRoundTripAndAreWrittenOnlyAtClose) {
         store.WriteFloat("TAUX", 6.55957);
         store.WriteDate("DATELIQP", 45351.0);
         EXPECT_FALSE(fs::exists(File()));
-        EXPECT_TRUE(store.CloseKey());
+        EXPECT_TRUE(store.CloseKey().Ecrite());
     }
     ASSERT_TRUE(fs::exists(File()));
     const std::string text = Content();
@@ -185,7 +185,7 @@ TEST_F(Settings, ASectionWithAnEmptyNameIsKeptLikeAnyOther) {
         SettingsStore store;
         ASSERT_TRUE(store.OpenKey(kKey));
         store.WriteInteger("A", 3);
-        ASSERT_TRUE(store.CloseKey());
+        ASSERT_TRUE(store.CloseKey().Ecrite());
     }
     EXPECT_NE(Content().find("[SoftWare\\Corvane]\nA=integer:3\n[]\nz=string:kept\n[Other]\nY="
                              "integer:2\n"),
@@ -200,7 +200,7 @@ TEST_F(Settings, AnotherSectionsLinesEndedByCarriageReturnsReadBackTheSame) {
         ASSERT_TRUE(store.OpenKey(kKey));
         EXPECT_TRUE(store.Problems().empty());
         store.WriteInteger("A", 2 + fois);
-        ASSERT_TRUE(store.CloseKey());
+        ASSERT_TRUE(store.CloseKey().Ecrite());
         EXPECT_NE(Content().find("[Other]\nx\n\ny\n[SoftWare"), std::string::npos);
     }
 }
@@ -244,12 +244,12 @@ TEST_F(Settings, EveryLineEndAndEncodingReadsTheKey) {
         EXPECT_EQ(store.ReadInteger("RSI"), 12);
         // Written back in UTF-8, every value kept.
         store.WriteInteger("MAJ", 1);
-        ASSERT_TRUE(store.CloseKey());
+        ASSERT_TRUE(store.CloseKey().Ecrite());
         ASSERT_TRUE(store.OpenKey(kKey));
         EXPECT_EQ(store.ReadString("INSTALL"), "/données");
         EXPECT_EQ(store.ReadInteger("RSI"), 12);
         EXPECT_NE(Content().find("[SoftWare\\Corvane]\n"), std::string::npos);
-        store.CloseKey();
+        static_cast<void>(store.CloseKey());
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F(Settings, ALineTooLongIsSetAsideAndKeptInTheCopy) {
         EXPECT_EQ(store.ReadInteger("RSI"), 12);
         ASSERT_EQ(store.Problems().size(), 1u);
         EXPECT_EQ(store.Problems()[0].line, 3);
-        EXPECT_TRUE(store.CloseKey());
+        EXPECT_TRUE(store.CloseKey().Ecrite());
         EXPECT_EQ(store.Backup(), File() + ".bak");
     }
     EXPECT_EQ(fs::file_size(File() + ".bak"), (std::uintmax_t{1} << 21) + 35);
@@ -281,7 +281,7 @@ TEST_F(Settings, UnchangedKeyIsNotRewritten) {
     ASSERT_TRUE(store.OpenKey(kKey));
     EXPECT_EQ(store.ReadString("INSTALL"), "/data");
     fs::remove(File());
-    EXPECT_TRUE(store.CloseKey());
+    EXPECT_TRUE(store.CloseKey().Ecrite());
     EXPECT_FALSE(fs::exists(File()));
 }
 
@@ -311,7 +311,7 @@ TEST_F(Settings, DamagedLinesAreReportedAndKeptInACopy) {
         store.RefuseValue("MAJ", "refused");
         EXPECT_EQ(store.Problems().back().line, 12);
         EXPECT_FALSE(store.ValueExists("MAJ"));
-        EXPECT_TRUE(store.CloseKey());
+        EXPECT_TRUE(store.CloseKey().Ecrite());
         EXPECT_EQ(store.Backup(), File() + ".bak");
     }
     std::ifstream copy(File() + ".bak", std::ios::binary);
@@ -325,10 +325,10 @@ TEST_F(Settings, DamagedLinesAreReportedAndKeptInACopy) {
     EXPECT_EQ(store.ReadString("INSTALL"), "/data");
 
     // A copy already there with other bytes is kept: the next free name takes the new one.
-    store.CloseKey();
+    static_cast<void>(store.CloseKey());
     PutFile("[SoftWare\\Corvane]\nbad\n");
     ASSERT_TRUE(store.OpenKey(kKey));
-    EXPECT_TRUE(store.CloseKey());
+    EXPECT_TRUE(store.CloseKey().Ecrite());
     EXPECT_EQ(store.Backup(), File() + ".bak.1");
 }
 
@@ -349,7 +349,7 @@ TEST_F(Settings, CloseReportsAFileThatCannotBeWritten) {
     store.WriteInteger("I", 1);
     // A folder in place of the file makes the atomic rename fail.
     fs::create_directories(File());
-    EXPECT_FALSE(store.CloseKey());
+    EXPECT_FALSE(store.CloseKey().Ecrite());
     EXPECT_TRUE(fs::is_directory(File()));
 }
 
@@ -364,11 +364,11 @@ TEST_F(Settings, CloseWritesOnlyItsChangesIntoTheFileAsItIsNow) {
         ASSERT_TRUE(other.OpenKey(kKey));
         other.WriteInteger("MAJ", 1);
         other.WriteString("PROXYNAME", "proxy.local");
-        ASSERT_TRUE(other.CloseKey());
+        ASSERT_TRUE(other.CloseKey().Ecrite());
     }
     ours.WriteInteger("MAJ", 0); // as it was read: no change of ours
     ours.WriteInteger("PROXY", 1);
-    ASSERT_TRUE(ours.CloseKey());
+    ASSERT_TRUE(ours.CloseKey().Ecrite());
     ASSERT_TRUE(ours.OpenKey(kKey));
     EXPECT_EQ(ours.ReadInteger("MAJ"), 1);
     EXPECT_EQ(ours.ReadString("PROXYNAME"), "proxy.local");
@@ -390,7 +390,7 @@ TEST_F(Settings, ASecondSectionOfTheKeyIsReadAndMerged) {
         EXPECT_EQ(store.ReadInteger("C"), 4);
         ASSERT_EQ(store.Problems().size(), 1u);
         EXPECT_EQ(store.Problems()[0].line, 6);
-        EXPECT_TRUE(store.CloseKey());
+        EXPECT_TRUE(store.CloseKey().Ecrite());
         EXPECT_EQ(store.Backup(), File() + ".bak");
     }
     std::ifstream copy(File() + ".bak", std::ios::binary);

@@ -341,7 +341,7 @@ TEST_F(AlarmLogTest, TheLockIsTakenOnlyToWriteAndWaitedForOncePerWalk) {
             jour.Date = today - 1;
             jour.Cours = 1300;
             corv.AddHistoPoint(jour);
-            EXPECT_FALSE(corv.SaveHistoFile());
+            EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
         }
         EXPECT_EQ(corv.Verrous.Attempts(), 4);
         EXPECT_EQ(corv.Verrous.FailedWaits(), 1);
@@ -357,7 +357,7 @@ TEST_F(AlarmLogTest, TheLockIsTakenOnlyToWriteAndWaitedForOncePerWalk) {
     {
         const platform::LockBudget::Scope marche(corv.Verrous);
         EXPECT_TRUE(corv.CheckAlarmes(&titre));
-        EXPECT_TRUE(corv.SaveHistoFile());
+        EXPECT_TRUE(corv.SaveHistoFile().Ecrite());
     }
     EXPECT_TRUE(corv.AlarmesNonJournalisees.empty());
     EXPECT_EQ(LogLines(), std::vector<std::string>{achat});
@@ -425,7 +425,7 @@ TEST_F(AlarmLogTest, TheRewriteRemovesOnlyTheDeletedEntries) {
         const std::vector<SLogs> lues = alarmlog::Read(chemin).Entrees;
         std::ofstream(chemin, std::ios::binary | std::ios::app) << c.ajout;
         const alarmlog::Reecriture r = alarmlog::Rewrite(chemin, lues, c.supprimees);
-        EXPECT_TRUE(r.Ecrit);
+        EXPECT_TRUE(r.Fichier.Ecrite());
         EXPECT_EQ(r.Nouvelles, c.nouvelles);
         std::ifstream f(chemin, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), c.apres);

@@ -110,17 +110,17 @@ TEST(Document, AddTitreCopiesTheModelAndRefusesExistingAndUnstorableCodes) {
          {std::string("AB|C"), std::string("AB\nC"), std::string("AB\rC"), std::string("AB\0C", 4),
           std::string("AB\xE9"), std::string(cvfile::kMaxLineTexts + 1, '1')}) {
         SCOPED_TRACE(code.substr(0, 8));
-        std::string refus;
+        Refus refus;
         EXPECT_EQ(doc.AddTitre(Modele(code, "w"), &refus), nullptr);
-        EXPECT_FALSE(refus.empty());
+        EXPECT_TRUE(refus);
         EXPECT_EQ(refus, TCorv::CodeRefuse(code));
         EXPECT_EQ(doc.Titres.size(), 4u);
         EXPECT_FALSE(doc.Modifie);
     }
-    std::string refus;
+    Refus refus;
     EXPECT_EQ(doc.AddTitre(Modele("AB/C", "autre"), &refus), nullptr);
-    EXPECT_TRUE(refus.empty()); // present already: the caller says so
-    EXPECT_TRUE(TCorv::CodeRefuse(std::string(cvfile::kMaxLineTexts, '1')).empty());
+    EXPECT_FALSE(refus); // present already: the caller says so
+    EXPECT_FALSE(TCorv::CodeRefuse(std::string(cvfile::kMaxLineTexts, '1')));
 }
 
 TEST(Document, SecuritiesSortByLabelBytes) {

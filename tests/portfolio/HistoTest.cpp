@@ -209,7 +209,7 @@ TEST_F(HistoTest, LoadSortsSkipsTheHeaderAndSavesCentsBack) {
     corv.AddHistoPoint(jour);
     ASSERT_EQ(Table().RecordCount(), 4);
 
-    ASSERT_TRUE(corv.SaveHistoFile());
+    ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
     EXPECT_EQ(ReadFile(titre), "01/01/1970\n"
                                "01/03/2024;1001;1002;999;-7;\n"
                                "02/03/2024;4321;4400;4200;10;\n"
@@ -375,7 +375,7 @@ TEST_F(HistoTest, EveryWholeCentAmountComesBackFromTheTable) {
     WriteFile(titre, text);
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(corv.LoadHistoFile(&titre));
-        ASSERT_TRUE(corv.SaveHistoFile());
+        ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
     }
     EXPECT_EQ(ReadFile(titre), text);
     EXPECT_EQ(corv.LastHistoCours(), 99999999);
@@ -396,17 +396,17 @@ TEST_F(HistoTest, EmptyAndMissingFiles) {
     EXPECT_TRUE(Table().IsEmpty());
     EXPECT_EQ(corv.TitreHisto, &autre);
     // Saving the empty table creates the file with its header alone.
-    ASSERT_TRUE(corv.SaveHistoFile());
+    ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
     EXPECT_EQ(ReadFile(autre), "01/01/1970\n");
     EXPECT_EQ(corv.DateHisto, 0.0);
     // Nothing loaded: nothing to save.
     corv.LoadHistoFile(nullptr);
     EXPECT_EQ(corv.TitreHisto, nullptr);
-    EXPECT_FALSE(corv.SaveHistoFile());
+    EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
     // Without a folder for the histories, the save makes it.
     fs::remove_all(dir.Path() / "historique");
     corv.TitreHisto = &titre;
-    EXPECT_TRUE(corv.SaveHistoFile());
+    EXPECT_TRUE(corv.SaveHistoFile().Ecrite());
     EXPECT_EQ(ReadFile(titre), "01/01/1970\n");
 }
 
@@ -435,7 +435,7 @@ TEST_F(HistoTest, EveryDayOfTheFileSurvivesTheNextSave) {
         jour.Cours = jour.Haut = jour.Bas = 300;
         jour.Volume = 7;
         corv.AddHistoPoint(jour);
-        ASSERT_TRUE(corv.SaveHistoFile());
+        ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
         EXPECT_EQ(ReadFile(titre), written);
     }
     // A first line that begins as a day and does not read is no header: the load fails.
@@ -499,7 +499,7 @@ TEST_F(HistoTest, ABadLineFailsTheLoadAndCannotCostTheGoodFile) {
         EXPECT_TRUE(Table().IsEmpty());
         EXPECT_EQ(corv.TitreHisto, nullptr);
         // A later save has no security to write over.
-        EXPECT_FALSE(corv.SaveHistoFile());
+        EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
         EXPECT_EQ(ReadFile(titre), text);
         // A later use reloads, and fails again, rather than compute over nothing.
         std::int32_t moyenne = 0;
@@ -525,7 +525,7 @@ void ExpectNothingLoadedAfterTheRefusal(TCorv& corv, Valeurs& titre, const std::
     jour.Cours = 500;
     corv.AddHistoPoint(jour);
     EXPECT_TRUE(TheDatas().Historique.IsEmpty());
-    EXPECT_FALSE(corv.SaveHistoFile());
+    EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
     std::int32_t moyenne = 0;
     std::int32_t rsi = 0;
     EXPECT_THROW(corv.ComputeIndicateurs(&titre, 1, moyenne, rsi, 1), HistoReadError);
@@ -615,7 +615,7 @@ TEST_F(HistoTest, CodesNeverLeaveTheirFolder) {
     // place it names stays inside the test's folder).
     titre.Code = "../evil";
     UseHistory({1234});
-    ASSERT_TRUE(corv.SaveHistoFile());
+    ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
     EXPECT_FALSE(fs::exists(dir.Path() / "evil.his"));
     EXPECT_EQ(HistoFileCount(), 1);
     corv.LoadHistoFile(nullptr);
@@ -641,7 +641,7 @@ TEST_F(HistoTest, AFailedSaveKeepsThePreviousFile) {
     small.rlim_cur = 4096;
     auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = corv.SaveHistoFile();
+    const bool saved = corv.SaveHistoFile().Ecrite();
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
@@ -656,20 +656,20 @@ TEST_F(HistoTest, AFailedSaveKeepsThePreviousFile) {
         Table().Edit();
         Table().Fields(1).SetAsFloat(euros);
         Table().Post();
-        EXPECT_FALSE(corv.SaveHistoFile());
+        EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
         EXPECT_EQ(ReadFile(titre), previous);
     }
     Table().First();
     Table().Edit();
     Table().Fields(1).SetAsFloat(21474836.47); // the largest amount there is
     Table().Post();
-    ASSERT_TRUE(corv.SaveHistoFile());
+    ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
     EXPECT_NE(ReadFile(titre).find(";2147483647;"), std::string::npos);
 
     // Where the history folder cannot exist, the save fails without throwing.
     fs::remove_all(dir.Path() / "historique");
     std::ofstream(dir.Path() / "historique") << "not a folder";
-    EXPECT_FALSE(corv.SaveHistoFile());
+    EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
 }
 
 // Another program (a second window, a second copy of the program) saves the history between
@@ -705,7 +705,7 @@ TEST_F(HistoTest, ASaveKeepsWhatAnotherProgramWroteSinceTheLoad) {
         jour.Bas = 1290;
         jour.Volume = 13;
         corv.AddHistoPoint(jour);
-        ASSERT_TRUE(corv.SaveHistoFile());
+        ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
         EXPECT_EQ(ReadFile(titre), c.attendu);
         EXPECT_EQ(Table().RecordCount(), std::count(c.attendu.begin(), c.attendu.end(), '\n') - 1);
     }
@@ -721,7 +721,7 @@ TEST_F(HistoTest, DisplayFactorNeverReachesTheTableOrTheFile) {
     std::int32_t rsi = 0;
     corv.ComputeIndicateurs(&titre, 1, moyenne, rsi, 2);
     EXPECT_EQ(moyenne, 1000);
-    ASSERT_TRUE(corv.SaveHistoFile());
+    ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
     EXPECT_EQ(ReadFile(titre), "01/01/1970\n02/01/2024;1000;1100;900;5;\n");
 }
 
@@ -735,7 +735,7 @@ TEST_F(HistoTest, FilesIgnoreTheCLocale) {
     try {
         loaded = corv.LoadHistoFile(&titre);
         cours = Table().Fields(1).AsString();
-        saved = corv.SaveHistoFile();
+        saved = corv.SaveHistoFile().Ecrite();
     } catch (...) {
     }
     std::setlocale(LC_ALL, "C");

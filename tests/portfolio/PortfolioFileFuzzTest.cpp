@@ -127,7 +127,7 @@ TEST(PortfolioFileFuzz, DamagedFilesAreRefusedOrReadIntoASavableDocument) {
     TCorv modele("");
     cvtest::FillRichDocument(modele);
     modele.Fichier = dir.File("modele.cvx");
-    ASSERT_TRUE(modele.SaveFile());
+    ASSERT_TRUE(modele.SaveFile().Ecrite());
     const std::vector<std::string> bases = {
         cvtest::ReadAll(modele.Fichier),
         "150000|100000|0.006|0.196|1500|500000|0.004|0.206|1000|3.5|4.5|*\r\n"
@@ -158,10 +158,10 @@ TEST(PortfolioFileFuzz, DamagedFilesAreRefusedOrReadIntoASavableDocument) {
         // refused by the save, which then names it. The saved file must read back into a
         // document that saves the very same text.
         doc.Fichier = dir.File("sauve1.cvx");
-        std::string raison;
-        if (!doc.SaveFile(&raison)) {
-            ASSERT_FALSE(remarques.empty()) << "mutant " << i << ": " << raison;
-            ASSERT_FALSE(raison.empty()) << "mutant " << i;
+        const platform::Ecriture sauvee = doc.SaveFile();
+        if (!sauvee.Ecrite()) {
+            ASSERT_FALSE(remarques.empty()) << "mutant " << i << ": " << sauvee.Raison;
+            ASSERT_FALSE(sauvee.Raison.empty()) << "mutant " << i;
             ++sansRetour;
             continue;
         }
@@ -172,7 +172,7 @@ TEST(PortfolioFileFuzz, DamagedFilesAreRefusedOrReadIntoASavableDocument) {
             FAIL() << "mutant " << i << ": saved file refused: " << e.what() << "\n" << text;
         }
         relu.Fichier = dir.File("sauve2.cvx");
-        ASSERT_TRUE(relu.SaveFile());
+        ASSERT_TRUE(relu.SaveFile().Ecrite());
         ASSERT_EQ(cvtest::ReadAll(relu.Fichier), cvtest::ReadAll(doc.Fichier))
             << "mutant " << i << "\n"
             << text;

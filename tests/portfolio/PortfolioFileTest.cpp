@@ -48,7 +48,7 @@ protected:
 
     std::string Save(TCorv& doc, const std::string& name) {
         doc.Fichier = dir.File(name);
-        EXPECT_TRUE(doc.SaveFile());
+        EXPECT_TRUE(doc.SaveFile().Ecrite());
         return ReadAll(doc.Fichier);
     }
 
@@ -286,7 +286,7 @@ TEST_F(PortfolioFile, SavingThroughALinkWritesTheFileItPointsTo) {
     ASSERT_EQ(ouvert.LoadFile(dir.File("lien.cvx")), 1);
     build::AddMovement(ouvert, EncodeDate(2024, 5, 6), 'C', 4242, "Ajout");
     ouvert.Modifie = true;
-    ASSERT_TRUE(ouvert.SaveFile());
+    ASSERT_TRUE(ouvert.SaveFile().Ecrite());
     EXPECT_FALSE(ouvert.Modifie);
 
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("lien.cvx")));
@@ -571,8 +571,8 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
             EXPECT_EQ(remarques[i].rfind(cas.remarques[i], 0), 0u) << remarques[i];
         // Saved, the file is the writer's own again and opens without a remark.
         doc.Fichier = dir.File("sauve.cvx");
-        std::string raison;
-        ASSERT_EQ(doc.SaveFile(&raison), cas.sauvable) << raison;
+        const platform::Ecriture sauvee = doc.SaveFile();
+        ASSERT_EQ(sauvee.Ecrite(), cas.sauvable) << sauvee.Raison;
         if (!cas.sauvable)
             continue;
         TCorv relu("");
@@ -642,9 +642,9 @@ TEST_F(PortfolioFile, TextsTheFileCannotKeepFailTheSave) {
         doc.Fichier = dir.File("p.cvx");
         WriteAll(doc.Fichier, ancien);
         doc.Modifie = true;
-        std::string raison;
-        EXPECT_FALSE(doc.SaveFile(&raison));
-        EXPECT_NE(raison.find(nomme), std::string::npos) << raison;
+        const platform::Ecriture sauvee = doc.SaveFile();
+        EXPECT_FALSE(sauvee.Ecrite());
+        EXPECT_NE(sauvee.Raison.find(nomme), std::string::npos) << sauvee.Raison;
         EXPECT_TRUE(doc.Modifie);
         EXPECT_EQ(ReadAll(doc.Fichier), ancien);
     }
@@ -699,7 +699,7 @@ TEST_F(PortfolioFile, LongestLinesOfAnEarlierFileSaveBackWithTheirTexts) {
     EXPECT_EQ(doc->Mouvements[2]->Comment, repeat(comment, "€"));
 
     doc->Fichier = dir.File("sauve.cvx");
-    ASSERT_TRUE(doc->SaveFile());
+    ASSERT_TRUE(doc->SaveFile().Ecrite());
     TCorv relu("");
     ASSERT_EQ(relu.LoadFile(dir.File("sauve.cvx")), 1);
     cvtest::ExpectSameStored(*doc, relu);
@@ -760,16 +760,17 @@ TEST_F(PortfolioFile, FailedSaveKeepsThePreviousFileAndTheModifiedFlag) {
     cvtest::FillRichDocument(doc);
     doc.Fichier = dir.File("absent/dossier/p.cvx");
     doc.Modifie = true;
-    std::string raison;
-    EXPECT_FALSE(doc.SaveFile(&raison));
-    EXPECT_EQ(raison, "le fichier ne peut pas être créé");
+    platform::Ecriture sauvee = doc.SaveFile();
+    EXPECT_FALSE(sauvee.Ecrite());
+    EXPECT_EQ(sauvee.Raison, "le fichier ne peut pas être créé");
     EXPECT_TRUE(doc.Modifie);
     // A name past the system's 255 bytes; one of 255 is written.
     doc.Fichier = dir.File(std::string(252, 'p') + ".cvx");
-    EXPECT_FALSE(doc.SaveFile(&raison));
-    EXPECT_EQ(raison, "le nom du fichier est trop long");
+    sauvee = doc.SaveFile();
+    EXPECT_FALSE(sauvee.Ecrite());
+    EXPECT_EQ(sauvee.Raison, "le nom du fichier est trop long");
     doc.Fichier = dir.File(std::string(251, 'p') + ".cvx");
-    EXPECT_TRUE(doc.SaveFile(&raison));
+    EXPECT_TRUE(doc.SaveFile().Ecrite());
     std::filesystem::remove(doc.Fichier);
     doc.Modifie = true;
 
@@ -786,12 +787,12 @@ TEST_F(PortfolioFile, FailedSaveKeepsThePreviousFileAndTheModifiedFlag) {
     rlimit petit = avant;
     petit.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &petit), 0);
-    const bool ecrit = doc.SaveFile(&raison);
+    sauvee = doc.SaveFile();
     setrlimit(RLIMIT_FSIZE, &avant);
     std::signal(SIGXFSZ, ancienSignal);
 
-    EXPECT_FALSE(ecrit);
-    EXPECT_EQ(raison, "l'écriture du fichier n'a pas abouti");
+    EXPECT_FALSE(sauvee.Ecrite());
+    EXPECT_EQ(sauvee.Raison, "l'écriture du fichier n'a pas abouti");
     EXPECT_TRUE(doc.Modifie);
     EXPECT_EQ(ReadAll(dir.File("p.cvx")), ancien);
     std::size_t fichiers = 0;
@@ -799,9 +800,9 @@ TEST_F(PortfolioFile, FailedSaveKeepsThePreviousFileAndTheModifiedFlag) {
         ++fichiers;
     EXPECT_EQ(fichiers, 1u); // no temporary file left behind
 
-    raison = "inchangée";
-    EXPECT_TRUE(doc.SaveFile(&raison));
-    EXPECT_EQ(raison, "inchangée"); // a save that succeeds gives no reason
+    sauvee = doc.SaveFile();
+    EXPECT_TRUE(sauvee.Ecrite());
+    EXPECT_EQ(sauvee.Raison, ""); // a save that succeeds gives no reason
     EXPECT_FALSE(doc.Modifie);
     EXPECT_NE(ReadAll(dir.File("p.cvx")), ancien);
 }
@@ -825,21 +826,21 @@ TEST_F(PortfolioFile, ASavesCheckAndReplacementAreOneStepAmongPrograms) {
         const char pret = inchange ? 'v' : 'x';
         const bool signale = ::write(tube[1], &pret, 1) == 1;
         ::usleep(200000); // between its check and its rename: this program's save comes now
-        ::_exit(signale && inchange && sien.SaveFile() ? 0 : 1);
+        ::_exit(signale && inchange && sien.SaveFile().Ecrite() ? 0 : 1);
     }
     char pret = 0;
     ASSERT_EQ(::read(tube[0], &pret, 1), 1);
     ASSERT_EQ(pret, 'v');
-    const TCorv::SaveResult resultat = doc->SaveFileChecked();
+    const platform::Ecriture resultat = doc->SaveFileChecked();
     int etat = 0;
     ASSERT_EQ(::waitpid(autre, &etat, 0), autre);
     ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
     ::close(tube[0]);
     ::close(tube[1]);
 
-    EXPECT_EQ(resultat.status, TCorv::SaveResult::Status::Changed);
+    EXPECT_EQ(resultat.Quoi, platform::Ecriture::Issue::ModifieeAilleurs);
     EXPECT_TRUE(doc->Modifie);
-    EXPECT_TRUE(resultat.surDisque.Matches(platform::FingerprintOfFile(doc->Fichier)));
+    EXPECT_TRUE(resultat.SurDisque.Matches(platform::FingerprintOfFile(doc->Fichier)));
     TCorv disque("");
     disque.LoadFile(doc->Fichier);
     ASSERT_EQ(disque.Mouvements.size(), 1u);
@@ -877,10 +878,10 @@ TEST_F(PortfolioFile, AFolderPutInThePlaceOfTheOneReadIsNotWrittenOverUnasked) {
     struct Cas {
         const char* nom;
         std::string contenu;
-        TCorv::SaveResult::Status attendu;
+        platform::Ecriture::Issue attendu;
     };
-    for (const Cas& cas : {Cas{"restored", restaure, TCorv::SaveResult::Status::Changed},
-                           Cas{"same bytes", kBase, TCorv::SaveResult::Status::Saved}}) {
+    for (const Cas& cas : {Cas{"restored", restaure, platform::Ecriture::Issue::ModifieeAilleurs},
+                           Cas{"same bytes", kBase, platform::Ecriture::Issue::Ecrite}}) {
         SCOPED_TRACE(cas.nom);
         std::filesystem::remove_all(dir.File("d"));
         std::filesystem::remove_all(dir.File("d.bak"));
@@ -892,10 +893,10 @@ TEST_F(PortfolioFile, AFolderPutInThePlaceOfTheOneReadIsNotWrittenOverUnasked) {
         std::filesystem::create_directory(dir.File("d"));
         WriteAll(dir.File("d/p.cvx"), cas.contenu);
 
-        const TCorv::SaveResult resultat = doc->SaveFileChecked();
-        EXPECT_EQ(resultat.status, cas.attendu);
-        EXPECT_EQ(doc->Modifie, cas.attendu != TCorv::SaveResult::Status::Saved);
-        if (cas.attendu == TCorv::SaveResult::Status::Changed) {
+        const platform::Ecriture resultat = doc->SaveFileChecked();
+        EXPECT_EQ(resultat.Quoi, cas.attendu);
+        EXPECT_EQ(doc->Modifie, cas.attendu != platform::Ecriture::Issue::Ecrite);
+        if (cas.attendu == platform::Ecriture::Issue::ModifieeAilleurs) {
             EXPECT_EQ(ReadAll(dir.File("d/p.cvx")), restaure);
         }
     }
@@ -923,7 +924,7 @@ TEST_F(PortfolioFile, ASaveWritesTheFolderItLockedAndChecked) {
     char pret = 0;
     ASSERT_EQ(::read(tube[0], &pret, 1), 1);
     ASSERT_EQ(pret, 'v');
-    TCorv::SaveResult resultat;
+    platform::Ecriture resultat;
     std::thread sauvegarde([&] { resultat = doc->SaveFileChecked(); });
     for (int i = 0; i < 1000 && !HoldsOpen(dir.Path() / "d"); ++i)
         ::usleep(5000);
@@ -938,7 +939,7 @@ TEST_F(PortfolioFile, ASaveWritesTheFolderItLockedAndChecked) {
     ::close(tube[0]);
     ::close(tube[1]);
 
-    EXPECT_EQ(resultat.status, TCorv::SaveResult::Status::Saved);
+    EXPECT_EQ(resultat.Quoi, platform::Ecriture::Issue::Ecrite);
     EXPECT_EQ(ReadAll(dir.File("d/p.cvx")), sienne);
     TCorv ecrit("");
     ASSERT_EQ(ecrit.LoadFile(dir.File("d.old/p.cvx")), 1);
@@ -949,7 +950,7 @@ TEST_F(PortfolioFile, ASaveWritesTheFolderItLockedAndChecked) {
               1);
     // What stands at the path now is not what the document wrote: the next save asks.
     doc->Modifie = true;
-    EXPECT_EQ(doc->SaveFileChecked().status, TCorv::SaveResult::Status::Changed);
+    EXPECT_EQ(doc->SaveFileChecked().Quoi, platform::Ecriture::Issue::ModifieeAilleurs);
 }
 
 // A folder this user may write in and enter but not list cannot be locked: the save goes on
@@ -966,12 +967,12 @@ TEST_F(PortfolioFile, AFolderThatCannotBeListedTakesSaves) {
         TCorv doc("");
         cvtest::FillRichDocument(doc);
         doc.Fichier = dir.File("boite/p.cvx");
-        std::string raison;
-        EXPECT_TRUE(doc.SaveFile(&raison)) << raison;
+        const platform::Ecriture sauvee = doc.SaveFile();
+        EXPECT_TRUE(sauvee.Ecrite()) << sauvee.Raison;
         build::AddMovement(doc, EncodeDate(2024, 5, 6), 'C', 111);
         doc.Modifie = true;
-        const TCorv::SaveResult resultat = doc.SaveFileChecked();
-        EXPECT_EQ(resultat.status, TCorv::SaveResult::Status::Saved) << resultat.raison;
+        const platform::Ecriture resultat = doc.SaveFileChecked();
+        EXPECT_EQ(resultat.Quoi, platform::Ecriture::Issue::Ecrite) << resultat.Raison;
         EXPECT_FALSE(doc.Modifie);
     }
     ASSERT_EQ(::chmod(dir.File("boite").c_str(), 0755), 0);
@@ -993,12 +994,12 @@ TEST_F(PortfolioFile, TwoNamesOfOneFileStayOneFile) {
 
     build::AddMovement(*premier, EncodeDate(2024, 5, 6), 'C', 111);
     premier->Modifie = true;
-    EXPECT_EQ(premier->SaveFileChecked().status, TCorv::SaveResult::Status::Saved);
+    EXPECT_EQ(premier->SaveFileChecked().Quoi, platform::Ecriture::Issue::Ecrite);
     build::AddMovement(second, EncodeDate(2024, 5, 7), 'C', 222);
     second.Modifie = true;
-    const TCorv::SaveResult demande = second.SaveFileChecked();
-    EXPECT_EQ(demande.status, TCorv::SaveResult::Status::Changed);
-    EXPECT_EQ(second.SaveFileChecked(demande.surDisque).status, TCorv::SaveResult::Status::Saved);
+    const platform::Ecriture demande = second.SaveFileChecked();
+    EXPECT_EQ(demande.Quoi, platform::Ecriture::Issue::ModifieeAilleurs);
+    EXPECT_EQ(second.SaveFileChecked(demande.SurDisque).Quoi, platform::Ecriture::Issue::Ecrite);
 
     for (const char* nom : {"a/h.cvx", "b/h.cvx"}) {
         SCOPED_TRACE(nom);

@@ -152,8 +152,9 @@ TEST_F(TradeDialogsTest, ATextTheFileCannotHoldIsShownVisiblyAndMendedInTheSecur
     titre->Activite = "Chi\nmie";
     titre->NomBourse = std::string("Pa\0ris", 6);
     doc.Fichier = Path("p.cvx");
-    std::string raison;
-    ASSERT_FALSE(doc.SaveFile(&raison));
+    const platform::Ecriture sauvee = doc.SaveFile();
+    ASSERT_FALSE(sauvee.Ecrite());
+    const std::string& raison = sauvee.Raison;
     EXPECT_NE(raison.find("Titres > Valeurs > Modifier"), std::string::npos) << raison;
     EXPECT_NE(raison.find("« \u23CE »"), std::string::npos) << raison;
 

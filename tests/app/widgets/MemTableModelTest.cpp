@@ -96,7 +96,7 @@ TEST_F(MemTableModelTest, RefusalsAndTheEditorLeftOpen) {
                      [&](const QString& text) { refusals << text; });
     model.SetValidator([](int field, const platform::Value& value) {
         const auto* key = std::get_if<std::int32_t>(&value);
-        return field == 0 && key && *key < 0 ? QString("négatif") : QString();
+        return field == 0 && key && *key < 0 ? Refus("négatif") : Refus();
     });
     EXPECT_FALSE(model.setData(model.index(2, 0), "-3"));
     EXPECT_FALSE(model.setData(model.index(2, 0), "1.5"));

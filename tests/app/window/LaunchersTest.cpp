@@ -91,7 +91,7 @@ protected:
         AddMovement(*doc, kJan, 'C', 500000, "Apport");
         doc->Fichier = Path("ancien.cvx");
         form->BuildTree();
-        ASSERT_TRUE(doc->SaveFile());
+        ASSERT_TRUE(doc->SaveFile().Ecrite());
         ancien = Contents(Path("ancien.cvx"));
         AddMovement(*doc, kFeb, 'D', 2500, "Garde");
         doc->Modifie = true;
