@@ -154,7 +154,7 @@ TBourse::TBourse(QWidget* owner, TCorv* portefeuille, UiPrompts& prompts)
 QString TBourse::Dossier() const {
     if (FPortefeuille == nullptr)
         return QString();
-    return QString::fromStdString(FPortefeuille->Repertoire) + "/Bourses/";
+    return QString::fromStdString(FPortefeuille->Repertoire()) + "/Bourses/";
 }
 
 QString TBourse::Marche() const {

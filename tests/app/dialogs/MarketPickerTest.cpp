@@ -6,6 +6,7 @@
 #include "dialogs/MarketPickerDialog.h"
 
 #include "portfolio/Cv.h"
+#include "tests/support/Builders.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -18,7 +19,7 @@ class MarketPickerTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        doc.Repertoire = dataDir_;
+        build::Champs(doc).Repertoire = dataDir_;
     }
     void Market(const std::string& name, const std::string& text) {
         std::filesystem::create_directories(std::filesystem::path(dataDir_) / "Bourses");
