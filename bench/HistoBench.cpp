@@ -128,7 +128,7 @@ void BM_AddHistoPoint(benchmark::State& state) {
     // Downloaded days that sort last, added to a loaded 20-year history.
     Fixture& f = FixtureFor(5000);
     f.Corv().LoadHistoFile(&f.Titre());
-    InfosCours jour{};
+    CoursTitre jour{};
     jour.Date = platform::EncodeDate(2030, 1, 1);
     jour.Cours = 12345;
     for (auto _ : state) {

@@ -34,7 +34,8 @@ enum class Ordre { Croissant, Inverse, Melange, Doublons };
 std::vector<std::string> Lignes(int jours) {
     std::vector<std::string> lignes;
     lignes.reserve(static_cast<std::size_t>(jours));
-    const double premier = platform::EncodeDate(1900, 1, 1);
+    // Every day in the past: the import leaves out a day after today.
+    const double premier = platform::EncodeDate(1450, 1, 1);
     std::uint32_t seed = 12345;
     int cours = 10000;
     for (int i = 0; i < jours; ++i) {

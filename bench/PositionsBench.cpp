@@ -109,7 +109,7 @@ void BM_ApplyCoursToEverySecurity(benchmark::State& state) {
     std::int32_t ecart = 1;
     for (auto _ : state) {
         for (const auto& titre : doc->Titres()) {
-            InfosCours infos = titre->Infos;
+            CoursTitre infos = titre->Infos;
             infos.Cours += ecart;
             const TCorv::CoursApplique applique = doc->ApplyCours(titre.get(), infos);
             benchmark::DoNotOptimize(applique.alarme);

@@ -166,7 +166,7 @@ void BM_FullRefreshWindow(benchmark::State& state) {
         state.ResumeTiming();
         emit walk.Started();
         for (Valeurs* titre : ordre) {
-            InfosCours infos = titre->Infos;
+            CoursTitre infos = titre->Infos;
             infos.Cours += pas;
             infos.Variation = static_cast<float>(pas);
             const auto debut = std::chrono::steady_clock::now();

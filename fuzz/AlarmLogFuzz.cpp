@@ -76,18 +76,28 @@ std::vector<QString> Rows(const TFLogs& dialog) {
     return rows;
 }
 
-// Lines end with LF or CRLF; a line of blanks only is no entry, nor the byte order mark that
-// may head the log.
+// A log whose head reads as UTF-16 or UTF-32 (a byte-order mark, or NULs among its first
+// bytes) is decoded by the reader: its lines are not those of its bytes.
+bool ReadAsBytes(std::string_view text) {
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        return false;
+    return text.substr(0, 8).find('\0') == std::string_view::npos;
+}
+
+// LF, CR LF and CR alone end a line; a line of blanks only is no entry, nor the byte order
+// mark that may head the log.
 std::size_t NonBlankLines(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     std::size_t count = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        std::size_t taken = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && taken < text.size() &&
+            text[taken] == '\n')
+            ++taken;
+        text.remove_prefix(taken);
         if (line.find_first_not_of(" \t") != std::string_view::npos)
             ++count;
     }
@@ -106,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         TFLogs dialog(nullptr, &setup.doc, prompts);
         shown = Rows(dialog);
-        fuzzsupport::Check(shown.size() == NonBlankLines(input),
+        fuzzsupport::Check(!ReadAsBytes(input) || shown.size() == NonBlankLines(input),
                            "a non-blank line of the log is not listed");
         dialog.Quitter->click();
     }

@@ -5,8 +5,8 @@
 
 #include "platform/LockBudget.h"
 #include "platform/TextFile.h"
+#include "portfolio/CoursTitre.h"
 #include "portfolio/Refus.h"
-#include "quotescan/AskWeb.h"
 
 #include <array>
 #include <cstddef>
@@ -168,7 +168,7 @@ struct Valeurs {
     std::vector<std::unique_ptr<::Operes>> Operes;
     BilanTitre Bilan;
     BilanTitre BilanPurge;
-    InfosCours Infos{};
+    CoursTitre Infos;
     std::vector<std::unique_ptr<SDetAlarme>> Alarmes;
 };
 
@@ -599,7 +599,7 @@ public:
     enum class HistoEcriture { Ecrite, ModifieeAilleurs, Echec };
     HistoEcriture ReplaceHistoFile(platform::FileFingerprint& remplacable);
     platform::FileFingerprint HistoFileSeen() const;
-    void AddHistoPoint(const InfosCours& jour);
+    void AddHistoPoint(const CoursTitre& jour);
     std::int32_t LastHistoCours() const;
     // The last day of the loaded history on or before jour; 0 when it holds none. Days after
     // today are mistakes, which must not pass for a history already up to date.
@@ -622,7 +622,7 @@ public:
     // the price moved. A quote that would value the position past what the document's figures
     // hold is refused: the security keeps its last quote. Leaves Modifie to the caller: a
     // quote refresh marks the document once its walk is over.
-    [[nodiscard]] CoursApplique ApplyCours(Valeurs* titre, const InfosCours& infos);
+    [[nodiscard]] CoursApplique ApplyCours(Valeurs* titre, const CoursTitre& infos);
 
     // The operations through which the program changes the records (CvOperations.cpp); the
     // file reader and the tests that build documents fill the lists directly. Each checks what

@@ -152,7 +152,7 @@ void PutTranches(std::string& out, char kind, const ListeTranches& tranches,
 
 void PutTitre(std::string& out, const Valeurs& titre) {
     const std::string& code = titre.Code;
-    const InfosCours& infos = titre.Infos;
+    const CoursTitre& infos = titre.Infos;
     const BilanTitre& p = titre.BilanPurge;
     CheckTexts(
         {{"le code", code, true},

@@ -511,7 +511,7 @@ bool TCorv::WriteHisto(const platform::FolderLock& lock, const std::string& path
     return true;
 }
 
-void TCorv::AddHistoPoint(const InfosCours& jour) {
+void TCorv::AddHistoPoint(const CoursTitre& jour) {
     if (etat_.TitreHisto == nullptr)
         return;
     platform::MemTable& table = TheDatas().Historique;

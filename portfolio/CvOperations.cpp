@@ -44,8 +44,8 @@ std::string DateRefusee(double date) {
 }
 
 // A quote typed by hand: nothing of the day's quote but the price, stamped now.
-InfosCours CoursSaisi(std::int32_t cours) {
-    InfosCours infos{};
+CoursTitre CoursSaisi(std::int32_t cours) {
+    CoursTitre infos{};
     infos.Cours = cours;
     infos.Date = platform::Date();
     infos.Heure = platform::TimeOf(platform::Now());
@@ -56,7 +56,7 @@ InfosCours CoursSaisi(std::int32_t cours) {
 // it is of a day up to date, a price from before the split. The ratio is one DivisionFits took.
 void Divise(Valeurs& titre, int ratio, double date) {
     TCorv::ApplyDivision(&titre, ratio, date);
-    InfosCours& infos = titre.Infos;
+    CoursTitre& infos = titre.Infos;
     if (infos.Date > date)
         return;
     infos.Cours /= ratio;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-TCorv::CoursApplique TCorv::ApplyCours(Valeurs* titre, const InfosCours& infos) {
+TCorv::CoursApplique TCorv::ApplyCours(Valeurs* titre, const CoursTitre& infos) {
     // A quote comes from the network as a typed price comes from the user: both go through
     // the gate of the security's sums.
     const std::unique_ptr<Valeurs> essai = CopyTitre(*titre);

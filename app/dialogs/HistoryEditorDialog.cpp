@@ -229,7 +229,8 @@ QString TFHisto::CheckCell(int field, const platform::Value& value) const {
         nombre = *i;
     if (nombre < 0.0)
         return QString("une valeur négative n'est pas admise");
-    if (nom != "Volume" && nombre * 100.0 >= 2147483647.0)
+    // The history's own rule: every price its file and the import take, up to 21 474 836,47.
+    if (nom != "Volume" && !HasCents32(nombre))
         return QString("montant trop grand");
     return QString();
 }

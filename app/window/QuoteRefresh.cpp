@@ -1,6 +1,7 @@
 #include "window/QuoteRefresh.h"
 
 #include "window/HttpClient.h"
+#include "window/QuoteRecord.h"
 
 #include "platform/Checked.h"
 #include "platform/DateText.h"
@@ -279,7 +280,7 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
                 const bool journalisee = CheckKeepingUnlogged(
                     *doc,
                     [&] {
-                        applique = doc->ApplyCours(titre, ask.Infos);
+                        applique = doc->ApplyCours(titre, CoursDuSite(ask.Infos));
                         return applique.alarme;
                     },
                     report.alarmesNonJournalisees);
@@ -367,7 +368,7 @@ bool QuoteRefresh::FetchCours(AskWeb& ask) {
             if (fin || !garder)
                 continue;
             if (CoursReel(jour.Cours))
-                doc->AddHistoPoint(jour);
+                doc->AddHistoPoint(CoursDuSite(jour));
             else
                 sansCours.push_back(platform::DateOf(jour.Date));
         } while (!fin);

@@ -83,7 +83,7 @@ void InsereTitre(QWidget* page, QLabel* titre) {
 
 // The cells, picture and colour of a security's row in the securities list.
 void LigneTitre(QTreeWidgetItem* ligne, const Valeurs& titre, float facteur) {
-    const InfosCours& infos = titre.Infos;
+    const CoursTitre& infos = titre.Infos;
     const QStringList cellules{Texte(titre.Code),
                                Texte(titre.Libelle),
                                Texte(DateCoursText(infos.Date, infos.Heure, "-")),

@@ -447,7 +447,7 @@ void SecurityPage::ShowTitre(Valeurs* titre) {
     ChartWidgets& c = *FCharts;
     const float f = doc.Facteur();
     const BilanTitre& b = titre->Bilan;
-    const InfosCours& infos = titre->Infos;
+    const CoursTitre& infos = titre->Infos;
     const auto montant = [f](QLabel* label, std::int64_t cents) {
         label->setText(Q(MontantText(cents, f)));
     };

@@ -259,7 +259,7 @@ TEST_F(AlarmLogTest, AQuoteIsCheckedOnlyWhenItsPriceMoves) {
         titre.Operes.push_back(std::move(achat));
     }
     const auto quote = [&](std::int32_t cours, std::int32_t volume) {
-        InfosCours infos = titre.Infos;
+        CoursTitre infos = titre.Infos;
         infos.Cours = cours;
         infos.Volume = volume;
         return corv.ApplyCours(&titre, infos).alarme;
@@ -340,7 +340,7 @@ TEST_F(AlarmLogTest, TheLockIsTakenOnlyToWriteAndWaitedForOncePerWalk) {
             for (int i = 0; i < 3; ++i)
                 EXPECT_TRUE(corv.CheckAlarmes(&titre)) << i;
             build::Champs(corv).TitreHisto = &titre;
-            InfosCours jour{};
+            CoursTitre jour{};
             jour.Date = today - 1;
             jour.Cours = 1300;
             corv.AddHistoPoint(jour);

@@ -749,7 +749,7 @@ TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
             Refus refus;
             const int choix = hasard.Entre(0, 12);
             if (choix <= 2) {
-                InfosCours infos = titre->Infos;
+                CoursTitre infos = titre->Infos;
                 infos.Cours = hasard.Cours();
                 refus = doc.ApplyCours(titre, infos).refus;
             } else if (choix <= 4) {
@@ -846,7 +846,7 @@ TEST(Document, SecuritiesChangedDirectlyAreJudgedAsTheyStand) {
         build::Recompute(d);
         // A quote that changes nothing, judged: the totals are kept from here on.
         Valeurs* a = d.FindTitre("A");
-        InfosCours infos = a->Infos;
+        CoursTitre infos = a->Infos;
         ASSERT_EQ(d.ApplyCours(a, infos).refus, Refus{});
 
         c.change(d);

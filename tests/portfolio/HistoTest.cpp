@@ -68,7 +68,7 @@ protected:
     void UseHistory(const std::vector<std::int32_t>& cours) {
         build::Champs(corv).TitreHisto = &titre;
         for (std::size_t i = 0; i < cours.size(); ++i) {
-            InfosCours jour{};
+            CoursTitre jour{};
             jour.Date = platform::EncodeDate(2024, 1, 1) + static_cast<double>(i);
             jour.Cours = cours[i];
             corv.AddHistoPoint(jour);
@@ -116,7 +116,7 @@ TEST_F(HistoTest, RsiNeedsEnoughValuesAndKeepsItsValueWithoutLosses) {
     titre.Infos.Cours = 1000;
     corv.ComputeIndicateurs(&titre, 14, moyenne, rsi, 14);
     EXPECT_EQ(rsi, 0);
-    InfosCours jour{};
+    CoursTitre jour{};
     jour.Date = platform::EncodeDate(2024, 6, 1);
     jour.Cours = 1000;
     corv.AddHistoPoint(jour);
@@ -198,7 +198,7 @@ TEST_F(HistoTest, LoadSortsSkipsTheHeaderAndSavesCentsBack) {
     EXPECT_EQ(corv.LastHistoCours(), 1234);
 
     // A downloaded day goes in date order, and only once.
-    InfosCours jour{};
+    CoursTitre jour{};
     jour.Date = platform::EncodeDate(2024, 3, 2) + 0.5;
     jour.Cours = 4321;
     jour.Haut = 4400;
@@ -436,7 +436,7 @@ TEST_F(HistoTest, EveryDayOfTheFileSurvivesTheNextSave) {
         ASSERT_TRUE(corv.LoadHistoFile(&titre));
         EXPECT_EQ(Table().RecordCount(), 2);
         EXPECT_EQ(corv.DateHisto(), platform::EncodeDate(2024, 1, 3));
-        InfosCours jour{};
+        CoursTitre jour{};
         jour.Date = platform::EncodeDate(2024, 1, 4);
         jour.Cours = jour.Haut = jour.Bas = 300;
         jour.Volume = 7;
@@ -526,7 +526,7 @@ void ExpectNothingLoadedAfterTheRefusal(TCorv& corv, Valeurs& titre, const std::
     }
     EXPECT_EQ(corv.TitreHisto(), nullptr);
     EXPECT_TRUE(TheDatas().Historique.IsEmpty());
-    InfosCours jour{};
+    CoursTitre jour{};
     jour.Date = platform::EncodeDate(2024, 2, 1);
     jour.Cours = 500;
     corv.AddHistoPoint(jour);
@@ -634,7 +634,7 @@ TEST_F(HistoTest, AFailedSaveKeepsThePreviousFile) {
     WriteFile(titre, previous);
     ASSERT_TRUE(corv.LoadHistoFile(&titre));
     for (int i = 0; i < 3000; ++i) {
-        InfosCours jour{};
+        CoursTitre jour{};
         jour.Date = platform::EncodeDate(2010, 1, 1) + i;
         jour.Cours = 100000 + i;
         corv.AddHistoPoint(jour);
@@ -656,7 +656,7 @@ TEST_F(HistoTest, AFailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(HistoFileCount(), 1); // no temporary file left behind
 
     // An amount whose cents 32 bits cannot hold is never written as another number.
-    corv.AddHistoPoint(InfosCours{});
+    corv.AddHistoPoint(CoursTitre{});
     for (const double euros : {21474836.48, -21474836.49, std::nan("")}) {
         Table().First();
         Table().Edit();
@@ -704,7 +704,7 @@ TEST_F(HistoTest, ASaveKeepsWhatAnotherProgramWroteSinceTheLoad) {
             Table().Fields(1).SetAsFloat(c.coursIci * 0.01);
             Table().Post();
         }
-        InfosCours jour{};
+        CoursTitre jour{};
         jour.Date = platform::EncodeDate(2026, 3, 6);
         jour.Cours = 1300;
         jour.Haut = 1310;

@@ -157,10 +157,16 @@ TEST_F(HistoEditorTest, EditsThatWouldSpoilTheHistoryAreRefused) {
     EXPECT_FALSE(m.setData(m.index(m.CurrentRow(), 0), "03/01/2204"));
     m.Cancel();
     EXPECT_EQ(Historique().RecordCount(), 3);
-    for (const char* prix : {"-3", "nan", "-NAN", "inf"}) {
+    for (const char* prix : {"-3", "nan", "-NAN", "inf", "21474836,48"}) {
         EXPECT_FALSE(m.setData(m.index(0, 1), prix)) << prix;
         EXPECT_EQ(CentsAt(0, "Cours"), 1001) << prix;
     }
+    // The largest price the history holds is one it takes, as its file and the import do.
+    ASSERT_TRUE(m.setData(m.index(0, 1), "21474836,47"));
+    m.Post();
+    EXPECT_EQ(CentsAt(0, "Cours"), 2147483647);
+    ASSERT_TRUE(m.setData(m.index(0, 1), "10,01"));
+    m.Post();
     // A row left without a date is not saved.
     m.Insert();
     ASSERT_TRUE(m.setData(m.index(m.CurrentRow(), 1), "9"));

@@ -345,9 +345,16 @@ TEST_F(RefreshTest, FullWalkCopiesQuotesWritesIntradayAndHistory) {
     EXPECT_EQ(proxy.Count("333333"), 0);
     // Three securities: 99 / 9 = 11 per kind.
     EXPECT_EQ(progress, (std::vector<int>{11, 22, 33, 44, 55, 66}));
+    // Every figure of the page's quote reaches the security as the library read it, stamped
+    // with the program's clock.
     EXPECT_EQ(a->Infos.Cours, 4530);
+    EXPECT_EQ(a->Infos.Bas, 4450);
     EXPECT_EQ(a->Infos.Haut, 4600);
+    EXPECT_EQ(a->Infos.Ouverture, 4480);
     EXPECT_EQ(a->Infos.Volume, 1250000);
+    EXPECT_EQ(a->Infos.Variation, 1.25f);
+    EXPECT_EQ(a->Infos.Date, platform::Date());
+    EXPECT_EQ(a->Infos.Heure, platform::TimeOf(platform::Now()));
     EXPECT_EQ(a->Bilan.ValorBrut, 45300);
     EXPECT_EQ(doc->FindTitre("222222")->Infos.Cours, 5000);
     EXPECT_EQ(c->Infos.Cours, 0);
@@ -391,7 +398,7 @@ TEST_F(RefreshTest, EachQuoteShowsInItsRowsAtOnceAndInTheTotalsAfterTheWalk) {
 
     for (const char* noeud : {"Titres en portefeuille", "Titre 111111"}) {
         for (const char* code : {"111111", "222222"})
-            doc->FindTitre(code)->Infos = InfosCours{};
+            doc->FindTitre(code)->Infos = CoursTitre{};
         SelectNode(noeud);
         const std::vector<std::string> avant = ligne("ListTitre", "111111");
         const std::vector<std::string> repartAvant = ligne("ListRepart", "111111");
