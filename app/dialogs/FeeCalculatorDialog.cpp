@@ -40,7 +40,7 @@ float Fraction(float pourcent) {
 } // namespace
 
 TForm4::TForm4(QWidget* owner, std::int32_t cours, std::int32_t quantite, int kind,
-               TCorv* portefeuille, UiPrompts& prompts)
+               const TCorv* portefeuille, UiPrompts& prompts)
     : QDialog(owner), FPortefeuille(portefeuille), FQuantite(quantite), FCours(cours), FKind(kind),
       FPrompts(prompts) {
     setObjectName("Form4");

@@ -89,7 +89,7 @@ void AjouteBloc(TQRBand& band, const Mesures& m, double x, double y, const QStri
 
 } // namespace
 
-TEdit1::TEdit1(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille) {
+TEdit1::TEdit1(QWidget* owner, const TCorv* portefeuille) : FPortefeuille(portefeuille) {
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthése du portefeuille");
     QR.Orientation = QPageLayout::Portrait;

@@ -32,7 +32,7 @@ constexpr double kFont = 7.0;
 
 } // namespace
 
-TEdit2::TEdit2(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille) {
+TEdit2::TEdit2(QWidget* owner, const TCorv* portefeuille) : FPortefeuille(portefeuille) {
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthèse des titres");
     QR.Orientation = QPageLayout::Landscape;

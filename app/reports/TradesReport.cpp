@@ -31,7 +31,7 @@ constexpr double kFont = 8.0;
 
 } // namespace
 
-TEdit3::TEdit3(QWidget* owner, Valeurs* titre, TCorv* portefeuille)
+TEdit3::TEdit3(QWidget* owner, Valeurs* titre, const TCorv* portefeuille)
     : FPortefeuille(portefeuille), FTitre(titre) {
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthése de la valeur ") + QString::fromStdString(titre->Code);
