@@ -7,6 +7,7 @@
 
 #include "portfolio/Cv.h"
 
+#include "tests/support/Builders.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -44,8 +45,8 @@ void BM_DeleteEveryTenthEntry(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const TempFolder dossier;
     TCorv doc(dossier.Path().string());
-    doc.Fichier = dossier.File("gros.cvx");
-    EcritJournal(TCorv::LogPath(doc.Fichier), n);
+    doc.SetFichier(dossier.File("gros.cvx"));
+    EcritJournal(TCorv::LogPath(doc.Fichier()), n);
     BenchPrompts prompts;
     for (auto _ : state) {
         state.PauseTiming();

@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "portfolio/Cv.h"
 
+#include "tests/support/Builders.h"
 #include "tests/support/TempFolder.h"
 
 #include <QAction>
@@ -54,8 +55,8 @@ private:
 };
 
 void Remplit(TCorv& doc) {
-    doc.TranchesFrais1.push_back(std::make_unique<TrancheFrais>());
-    doc.TranchesSRD.push_back(std::make_unique<TrancheFrais>());
+    build::Champs(doc).TranchesFrais1.push_back(std::make_unique<TrancheFrais>());
+    build::Champs(doc).TranchesSRD.push_back(std::make_unique<TrancheFrais>());
     for (int t = 0; t < kTitres; ++t) {
         auto v = std::make_unique<Valeurs>();
         v->Code = std::to_string(100000 + t);
@@ -81,7 +82,7 @@ void Remplit(TCorv& doc) {
             op->Frais = op->FraisSRD + op->Frais1 + op->Frais2;
             v->Operes.push_back(std::move(op));
         }
-        doc.Titres.push_back(std::move(v));
+        build::Champs(doc).Titres.push_back(std::move(v));
     }
 }
 
@@ -96,10 +97,10 @@ public:
         SetUpInstall(data.string(), true);
         TCorv source(data.string());
         Remplit(source);
-        source.Fichier = folder_.File("gros.cvx");
+        source.SetFichier(folder_.File("gros.cvx"));
         if (const platform::Ecriture sauvee = source.SaveFile(); !sauvee.Ecrite())
             throw std::runtime_error("gros.cvx : " + sauvee.Raison);
-        fichier_ = source.Fichier;
+        fichier_ = source.Fichier();
     }
     Dossier(const Dossier&) = delete;
     Dossier& operator=(const Dossier&) = delete;
@@ -141,12 +142,12 @@ void BM_OpenMillionTrades(benchmark::State& state) {
             break;
         }
         const TCorv* doc = form->Portefeuille();
-        if (doc == nullptr || doc->Titres.size() != kTitres) {
+        if (doc == nullptr || doc->Titres().size() != kTitres) {
             state.SkipWithError("le portefeuille n'a pas été ouvert");
             break;
         }
         operes = 0;
-        for (const auto& titre : doc->Titres)
+        for (const auto& titre : doc->Titres())
             operes += titre->Operes.size();
         form.reset();
         state.ResumeTiming();

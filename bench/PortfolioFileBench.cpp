@@ -14,6 +14,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
+#include "tests/support/Builders.h"
 #include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -37,8 +38,8 @@ constexpr int kTitres = 2000;
 constexpr int kOperesParTitre = 50;
 
 void Fill(TCorv& doc, int operesParTitre = kOperesParTitre) {
-    doc.TranchesFrais1.push_back(std::make_unique<TrancheFrais>());
-    doc.TranchesSRD.push_back(std::make_unique<TrancheFrais>());
+    build::Champs(doc).TranchesFrais1.push_back(std::make_unique<TrancheFrais>());
+    build::Champs(doc).TranchesSRD.push_back(std::make_unique<TrancheFrais>());
     for (int t = 0; t < kTitres; ++t) {
         auto v = std::make_unique<Valeurs>();
         v->Code = std::to_string(100000 + t);
@@ -63,7 +64,7 @@ void Fill(TCorv& doc, int operesParTitre = kOperesParTitre) {
             op->SRD = o % 4 == 0;
             v->Operes.push_back(std::move(op));
         }
-        doc.Titres.push_back(std::move(v));
+        build::Champs(doc).Titres.push_back(std::move(v));
     }
     for (int m = 0; m < 1000; ++m) {
         auto mvt = std::make_unique<Mvt>();
@@ -71,7 +72,7 @@ void Fill(TCorv& doc, int operesParTitre = kOperesParTitre) {
         mvt->Sens = m % 5 == 0 ? 'D' : 'C';
         mvt->Montant = 100000 + m;
         mvt->Comment = m % 2 == 0 ? "Versement" : "";
-        doc.Mouvements.push_back(std::move(mvt));
+        build::Champs(doc).Mouvements.push_back(std::move(mvt));
     }
 }
 
@@ -79,20 +80,20 @@ void BM_LoadFile(benchmark::State& state) {
     TCorv source("");
     Fill(source);
     const TempFolder folder;
-    source.Fichier = folder.File("load.cvx");
+    source.SetFichier(folder.File("load.cvx"));
     if (!source.SaveFile().Ecrite()) {
         state.SkipWithError("le fichier n'a pas pu être écrit");
         return;
     }
     for (auto _ : state) {
         TCorv doc("");
-        benchmark::DoNotOptimize(doc.LoadFile(source.Fichier));
+        benchmark::DoNotOptimize(doc.LoadFile(source.Fichier()));
         state.PauseTiming(); // freeing the document is not reading it
-        doc.Titres.clear();
-        doc.Mouvements.clear();
+        build::Champs(doc).Titres.clear();
+        build::Champs(doc).Mouvements.clear();
         state.ResumeTiming();
     }
-    state.counters["octets"] = static_cast<double>(std::filesystem::file_size(source.Fichier));
+    state.counters["octets"] = static_cast<double>(std::filesystem::file_size(source.Fichier()));
 }
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
 
@@ -101,29 +102,29 @@ void BM_LoadTrades(benchmark::State& state) {
     TCorv source("");
     Fill(source, static_cast<int>(state.range(0) / kTitres));
     const TempFolder folder;
-    source.Fichier = folder.File("trades.cvx");
+    source.SetFichier(folder.File("trades.cvx"));
     if (!source.SaveFile().Ecrite()) {
         state.SkipWithError("le fichier n'a pas pu être écrit");
         return;
     }
-    source.Titres.clear();
+    build::Champs(source).Titres.clear();
     if (state.range(1) != 0) {
-        std::ifstream in(source.Fichier, std::ios::binary);
+        std::ifstream in(source.Fichier(), std::ios::binary);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
             lines.push_back(line + '\n');
         in.close();
         std::shuffle(lines.begin() + 1, lines.end(), std::mt19937(2024));
-        std::ofstream out(source.Fichier, std::ios::binary | std::ios::trunc);
+        std::ofstream out(source.Fichier(), std::ios::binary | std::ios::trunc);
         for (const std::string& line : lines)
             out << line;
     }
     for (auto _ : state) {
         TCorv doc("");
-        benchmark::DoNotOptimize(doc.LoadFile(source.Fichier));
+        benchmark::DoNotOptimize(doc.LoadFile(source.Fichier()));
         state.PauseTiming(); // freeing the document is not reading it
-        doc.Titres.clear();
-        doc.Mouvements.clear();
+        build::Champs(doc).Titres.clear();
+        build::Champs(doc).Mouvements.clear();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -139,7 +140,7 @@ BENCHMARK(BM_LoadTrades)
 void LoadAndCompute(TCorv& doc, const std::string& path) {
     if (doc.LoadFile(path) != 1)
         return;
-    for (const auto& titre : doc.Titres) {
+    for (const auto& titre : doc.Titres()) {
         doc.SortOperes(titre.get());
         doc.ComputeTitre(titre.get());
     }
@@ -150,18 +151,18 @@ void BM_LoadAndCompute(benchmark::State& state) {
     TCorv source("");
     Fill(source);
     const TempFolder folder;
-    source.Fichier = folder.File("ouvrir.cvx");
+    source.SetFichier(folder.File("ouvrir.cvx"));
     if (!source.SaveFile().Ecrite()) {
         state.SkipWithError("le fichier n'a pas pu être écrit");
         return;
     }
     for (auto _ : state) {
         TCorv doc("");
-        LoadAndCompute(doc, source.Fichier);
-        benchmark::DoNotOptimize(doc.Cash);
+        LoadAndCompute(doc, source.Fichier());
+        benchmark::DoNotOptimize(doc.Cash());
         state.PauseTiming(); // freeing the document is not opening it
-        doc.Titres.clear();
-        doc.Mouvements.clear();
+        build::Champs(doc).Titres.clear();
+        build::Champs(doc).Mouvements.clear();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kTitres * kOperesParTitre);
@@ -172,7 +173,7 @@ void BM_SaveFile(benchmark::State& state) {
     TCorv doc("");
     Fill(doc);
     const TempFolder folder;
-    doc.Fichier = folder.File("save.cvx");
+    doc.SetFichier(folder.File("save.cvx"));
     for (auto _ : state) {
         if (!doc.SaveFile().Ecrite()) {
             state.SkipWithError("le fichier n'a pas pu être écrit");
@@ -201,7 +202,7 @@ std::string Euros(std::int64_t cents) {
 // positions and totals sum the same records.
 std::string LedgerJournal(const TCorv& doc) {
     std::string out;
-    for (const auto& titre : doc.Titres) {
+    for (const auto& titre : doc.Titres()) {
         for (const auto& op : titre->Operes) {
             const bool achat = op->Sens == 'A';
             const std::int64_t quantite = achat ? op->Quantite : -std::int64_t{op->Quantite};
@@ -215,7 +216,7 @@ std::string LedgerJournal(const TCorv& doc) {
             out += "    Actifs:Liquidites\n\n";
         }
     }
-    for (const auto& m : doc.Mouvements) {
+    for (const auto& m : doc.Mouvements()) {
         const std::int64_t montant = m->Sens == 'C' ? m->Montant : -std::int64_t{m->Montant};
         out += LedgerDate(m->Date) + " Mouvement\n";
         out += "    Actifs:Liquidites    " + Euros(montant) + '\n';
@@ -227,9 +228,9 @@ std::string LedgerJournal(const TCorv& doc) {
 int Emit(const std::string& dir) {
     TCorv doc("");
     Fill(doc);
-    doc.Fichier = dir + "/portefeuille.cvx";
+    doc.SetFichier(dir + "/portefeuille.cvx");
     if (!doc.SaveFile().Ecrite()) {
-        std::fprintf(stderr, "%s ne peut pas être écrit\n", doc.Fichier.c_str());
+        std::fprintf(stderr, "%s ne peut pas être écrit\n", doc.Fichier().c_str());
         return 1;
     }
     std::ofstream journal(dir + "/portefeuille.ledger", std::ios::binary | std::ios::trunc);
@@ -240,11 +241,11 @@ int Emit(const std::string& dir) {
 int Open(const std::string& path) {
     TCorv doc("");
     LoadAndCompute(doc, path);
-    if (doc.Titres.empty()) {
+    if (doc.Titres().empty()) {
         std::fprintf(stderr, "%s ne peut pas être lu\n", path.c_str());
         return 1;
     }
-    std::printf("%d\n", doc.Cash);
+    std::printf("%d\n", doc.Cash());
     std::fflush(stdout);
     // The document stays open, as in the window: freeing it is no part of opening it.
     std::_Exit(0);

@@ -3,6 +3,7 @@
 // security of a portfolio, each new price going through the gate of the document's figures.
 
 #include "portfolio/Cv.h"
+#include "tests/support/Builders.h"
 
 #include "platform/DateTime.h"
 
@@ -30,14 +31,14 @@ void AddTranche(ListeTranches& schedule, std::int32_t seuil, float frais, std::i
 
 std::unique_ptr<TCorv> BuildPortfolio(int titres = kTitres, int operesParTitre = kOperesParTitre) {
     auto doc = std::make_unique<TCorv>("/tmp/corvane-positions-bench");
-    doc->DateLiqP = platform::EncodeDate(2024, 5, 28);
-    doc->DateLiqC = platform::EncodeDate(2024, 6, 25);
-    doc->DateRent = platform::EncodeDate(2023, 1, 1);
-    AddTranche(doc->TranchesFrais1, 0, 0.0065f, 500, false);
-    AddTranche(doc->TranchesFrais1, 800000, 0.0050f, 0, false);
-    AddTranche(doc->TranchesFrais2, 0, 0.0f, 0, false);
-    AddTranche(doc->TranchesFrais2, 1500000, 0.0015f, 0, true);
-    AddTranche(doc->TranchesSRD, 0, 0.0025f, 0, false);
+    doc->SetDateLiqP(platform::EncodeDate(2024, 5, 28));
+    doc->SetDateLiqC(platform::EncodeDate(2024, 6, 25));
+    doc->SetDateRent(platform::EncodeDate(2023, 1, 1));
+    AddTranche(build::Champs(*doc).TranchesFrais1, 0, 0.0065f, 500, false);
+    AddTranche(build::Champs(*doc).TranchesFrais1, 800000, 0.0050f, 0, false);
+    AddTranche(build::Champs(*doc).TranchesFrais2, 0, 0.0f, 0, false);
+    AddTranche(build::Champs(*doc).TranchesFrais2, 1500000, 0.0015f, 0, true);
+    AddTranche(build::Champs(*doc).TranchesSRD, 0, 0.0025f, 0, false);
 
     std::mt19937 gen(20240614);
     std::uniform_int_distribution<int> jour(0, 3 * 365);
@@ -80,14 +81,14 @@ void BM_RecomputeAllPositions(benchmark::State& state) {
     platform::Clock::SetFixed(platform::EncodeDate(2024, 6, 14) + 0.5);
     const auto doc = BuildPortfolio();
     for (auto _ : state) {
-        for (const auto& titre : doc->Titres) {
+        for (const auto& titre : doc->Titres()) {
             doc->SortOperes(titre.get());
             doc->ComputeTitre(titre.get());
         }
         doc->ComputeTotals();
-        doc->ComputeRentabilites(doc->DateRent);
-        benchmark::DoNotOptimize(doc->ValorNet);
-        benchmark::DoNotOptimize(doc->RentNet);
+        doc->ComputeRentabilites(doc->DateRent());
+        benchmark::DoNotOptimize(doc->ValorNet());
+        benchmark::DoNotOptimize(doc->RentNet());
     }
     state.counters["trades"] = kTitres * kOperesParTitre;
     platform::Clock::Reset();
@@ -100,14 +101,14 @@ void BM_ApplyCoursToEverySecurity(benchmark::State& state) {
     constexpr int kOperes = 20;
     platform::Clock::SetFixed(platform::EncodeDate(2024, 6, 14) + 0.5);
     const auto doc = BuildPortfolio(static_cast<int>(state.range(0)), kOperes);
-    for (const auto& titre : doc->Titres) {
+    for (const auto& titre : doc->Titres()) {
         doc->SortOperes(titre.get());
         doc->ComputeTitre(titre.get());
     }
     doc->ComputeTotals();
     std::int32_t ecart = 1;
     for (auto _ : state) {
-        for (const auto& titre : doc->Titres) {
+        for (const auto& titre : doc->Titres()) {
             CoursTitre infos = titre->Infos;
             infos.Cours += ecart;
             const TCorv::CoursApplique applique = doc->ApplyCours(titre.get(), infos);

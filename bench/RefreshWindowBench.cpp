@@ -14,6 +14,7 @@
 #include "platform/Settings.h"
 #include "portfolio/Cv.h"
 
+#include "tests/support/Builders.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -40,8 +41,8 @@ constexpr int kOperesParTitre = 4;
 
 // n securities, every third one followed without being held, a few trades each.
 void Remplit(TCorv& doc, int titres) {
-    doc.TranchesFrais1.push_back(std::make_unique<TrancheFrais>());
-    doc.TranchesSRD.push_back(std::make_unique<TrancheFrais>());
+    build::Champs(doc).TranchesFrais1.push_back(std::make_unique<TrancheFrais>());
+    build::Champs(doc).TranchesSRD.push_back(std::make_unique<TrancheFrais>());
     for (int t = 0; t < titres; ++t) {
         auto v = std::make_unique<Valeurs>();
         v->Code = std::to_string(100000 + t);
@@ -64,7 +65,7 @@ void Remplit(TCorv& doc, int titres) {
                 v->Operes.push_back(std::move(op));
             }
         }
-        doc.Titres.push_back(std::move(v));
+        build::Champs(doc).Titres.push_back(std::move(v));
     }
 }
 
@@ -80,15 +81,15 @@ public:
         SetUpInstall(data.string(), true);
         TCorv source(data.string());
         Remplit(source, titres);
-        source.Fichier = folder_.File("cotes.cvx");
+        source.SetFichier(folder_.File("cotes.cvx"));
         if (const platform::Ecriture sauvee = source.SaveFile(); !sauvee.Ecrite())
             throw std::runtime_error("cotes.cvx : " + sauvee.Raison);
 
         form_ = std::make_unique<TMainForm>(QStringList{"corvane"}, &prompts_);
         form_->resize(1280, 900);
         form_->show();
-        if (!form_->OpenPortefeuille(source.Fichier) ||
-            form_->Portefeuille()->Titres.size() != static_cast<std::size_t>(titres))
+        if (!form_->OpenPortefeuille(source.Fichier()) ||
+            form_->Portefeuille()->Titres().size() != static_cast<std::size_t>(titres))
             throw std::runtime_error("le portefeuille n'a pas été ouvert");
         arbre_ = form_->findChild<QTreeWidget*>("LT1");
         const QTreeWidgetItem* detenus = arbre_->topLevelItem(0)->child(1);
@@ -140,7 +141,7 @@ void BM_FullRefreshWindow(benchmark::State& state) {
         state.PauseTiming();
         // The walk keeps its list of securities: the window may sort the document's meanwhile.
         std::vector<Valeurs*> ordre;
-        for (const auto& titre : fenetre.Doc().Titres)
+        for (const auto& titre : fenetre.Doc().Titres())
             ordre.push_back(titre.get());
         state.ResumeTiming();
         emit walk.Started();

@@ -52,8 +52,8 @@ struct Setup {
         app = std::make_unique<QApplication>(argc, argv);
         // Dates with two digits or no year are placed by the clock.
         platform::Clock::SetFixed(platform::EncodeDate(2024, 6, 1));
-        doc.Fichier = folder.File("port.cvx");
-        log = TCorv::LogPath(doc.Fichier);
+        doc.SetFichier(folder.File("port.cvx"));
+        log = TCorv::LogPath(doc.Fichier());
     }
     int argc = 1;
     char name[5] = "fuzz";

@@ -10,6 +10,7 @@
 #include "platform/MemTable.h"
 #include "portfolio/Cv.h"
 #include "portfolio/Fdatas.h"
+#include "tests/support/Builders.h"
 
 #include <array>
 #include <cstddef>
@@ -54,11 +55,11 @@ bool Load(Setup& setup) {
                            "an existing history file does not open");
     } catch (const platform::ConversionError&) {
         fuzzsupport::Check(TheDatas().Historique.IsEmpty(), "a refused history leaves rows");
-        fuzzsupport::Check(setup.doc.TitreHisto == nullptr,
+        fuzzsupport::Check(setup.doc.TitreHisto() == nullptr,
                            "a refused history is still the loaded security's");
         return false;
     }
-    fuzzsupport::Check(setup.doc.TitreHisto == &setup.titre,
+    fuzzsupport::Check(setup.doc.TitreHisto() == &setup.titre,
                        "a loaded history is not the security's");
     return true;
 }
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.Append();
     table.Fields(0).SetAsDateTime(1.0);
     table.Post();
-    setup.doc.TitreHisto = &setup.other;
+    build::Champs(setup.doc).TitreHisto = &setup.other;
 
     if (!Load(setup))
         return 0;

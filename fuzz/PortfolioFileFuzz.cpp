@@ -42,25 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A text the reader told of may be refused by the save until the user mends it; the save
     // then says which. Anything else accepted must save.
-    doc.Fichier = setup.folder.File("saved1.cvx");
+    doc.SetFichier(setup.folder.File("saved1.cvx"));
     const platform::Ecriture sauvee = doc.SaveFile();
     if (!sauvee.Ecrite()) {
         fuzzsupport::Check(!remarques.empty(), "an accepted portfolio does not save");
         fuzzsupport::Check(!sauvee.Raison.empty(), "a refused save gives no reason");
         return 0;
     }
-    const std::string first = fuzzsupport::ReadAll(doc.Fichier);
+    const std::string first = fuzzsupport::ReadAll(doc.Fichier());
 
     TCorv reread("");
     try {
-        fuzzsupport::Check(reread.LoadFile(doc.Fichier) == 1, "a saved portfolio does not open");
+        fuzzsupport::Check(reread.LoadFile(doc.Fichier()) == 1, "a saved portfolio does not open");
     } catch (const platform::ConversionError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         fuzzsupport::Fail("a saved portfolio is refused");
     }
-    reread.Fichier = setup.folder.File("saved2.cvx");
+    reread.SetFichier(setup.folder.File("saved2.cvx"));
     fuzzsupport::Check(reread.SaveFile().Ecrite(), "a reread portfolio does not save");
-    fuzzsupport::Check(fuzzsupport::ReadAll(reread.Fichier) == first,
+    fuzzsupport::Check(fuzzsupport::ReadAll(reread.Fichier()) == first,
                        "a portfolio changes between its first and second save");
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -256,13 +257,9 @@ struct TotauxExacts {
 using ListeTitres = std::vector<std::unique_ptr<Valeurs>>;
 using ListeTranches = std::vector<std::unique_ptr<TrancheFrais>>;
 
-class TCorv {
-public:
-    explicit TCorv(std::string repertoire);
-    ~TCorv();
-    TCorv(const TCorv&) = delete;
-    TCorv& operator=(const TCorv&) = delete;
-
+// The document's fields, by their names. TCorv keeps them private: the program reads them
+// through its const accessors of the same names and changes them through its operations.
+struct ChampsCorv {
     bool Modifie = false;
     // The securities ("code - libellé") whose history file a split has divided since the
     // document was last saved: their trades are divided in the document alone until it is.
@@ -329,6 +326,127 @@ public:
     // The wait for the folder lock that the log's appends and the history saves share: a quote
     // refresh opens a scope on it, so that its writes wait at most once in all.
     platform::LockBudget Verrous;
+    // What this document last saw of each file it read or wrote, by the file's identity
+    // (whatever path led to it): LoadFile takes it before it reads, SaveFile from what it
+    // wrote. Kept for every file, so that a save back onto one this document left (Save As
+    // elsewhere, then back) or reaches by another path (a symbolic link) is checked too.
+    std::map<platform::FileIdentity, platform::FileFingerprint> FichiersVus;
+    // The same by the path (absolute) this document read or wrote it through: a folder put in
+    // the place of the one it saw (a backup restored, a sync tool) holds a file it cannot know
+    // by identity, which may not be replaced unasked either.
+    std::map<std::string, platform::FileFingerprint> CheminsVus;
+    HistoVue VueHisto;
+    // What the loads of history files found that the user must be told: a day after today,
+    // surely mistyped, one French sentence per file and day, told once per document. The load
+    // only adds to it; whoever runs the command that loaded tells the user and empties it.
+    std::vector<std::string> RemarquesHisto;
+    std::set<std::pair<std::string, double>> JoursFutursSignales; // (file, first such day)
+};
+
+namespace build {
+struct Acces;
+} // namespace build
+
+class TCorv {
+public:
+    explicit TCorv(std::string repertoire);
+    ~TCorv();
+    TCorv(const TCorv&) = delete;
+    TCorv& operator=(const TCorv&) = delete;
+
+    // The fields, read.
+    bool Modifie() const { return etat_.Modifie; }
+    const std::vector<std::string>& HistoriquesDivises() const { return etat_.HistoriquesDivises; }
+    const ListeTitres& Titres() const { return etat_.Titres; }
+    const std::vector<std::unique_ptr<Mvt>>& Mouvements() const { return etat_.Mouvements; }
+    bool AjoutFrais1SRD() const { return etat_.AjoutFrais1SRD; }
+    const ListeTranches& TranchesSRD() const { return etat_.TranchesSRD; }
+    const ListeTranches& TranchesFrais1() const { return etat_.TranchesFrais1; }
+    const ListeTranches& TranchesFrais2() const { return etat_.TranchesFrais2; }
+    std::int32_t NbInPort() const { return etat_.NbInPort; }
+    std::int32_t Cash() const { return etat_.Cash; }
+    std::int32_t CashLiq() const { return etat_.CashLiq; }
+    std::int32_t ARealBrut() const { return etat_.ARealBrut; }
+    std::int32_t ARealNet() const { return etat_.ARealNet; }
+    std::int32_t VRealBrut() const { return etat_.VRealBrut; }
+    std::int32_t VRealNet() const { return etat_.VRealNet; }
+    std::int32_t AchRMBrut() const { return etat_.AchRMBrut; }
+    std::int32_t VenRMBrut() const { return etat_.VenRMBrut; }
+    std::int32_t AchRMNet() const { return etat_.AchRMNet; }
+    std::int32_t VenRMNet() const { return etat_.VenRMNet; }
+    std::int32_t CoutBrut() const { return etat_.CoutBrut; }
+    std::int32_t CoutNet() const { return etat_.CoutNet; }
+    std::int32_t ValorBrut() const { return etat_.ValorBrut; }
+    std::int32_t ValorNet() const { return etat_.ValorNet; }
+    std::int32_t ValorBrutAct() const { return etat_.ValorBrutAct; }
+    std::int32_t ValorNetAct() const { return etat_.ValorNetAct; }
+    std::int32_t RealNetRM() const { return etat_.RealNetRM; }
+    std::int32_t RealNetTOT() const { return etat_.RealNetTOT; }
+    std::int32_t TotFrais() const { return etat_.TotFrais; }
+    std::int32_t TotFraisPer() const { return etat_.TotFraisPer; }
+    std::int32_t PlValBrut() const { return etat_.PlValBrut; }
+    std::int32_t PlValNet() const { return etat_.PlValNet; }
+    std::int32_t PlValLatBrut() const { return etat_.PlValLatBrut; }
+    std::int32_t PlValLatNet() const { return etat_.PlValLatNet; }
+    std::int32_t PlValLatNetSRD() const { return etat_.PlValLatNetSRD; }
+    std::int32_t RentBrut() const { return etat_.RentBrut; }
+    std::int32_t RentNet() const { return etat_.RentNet; }
+    std::int32_t RentRes1() const { return etat_.RentRes1; }
+    std::int32_t RentRes2() const { return etat_.RentRes2; }
+    const std::string& Fichier() const { return etat_.Fichier; }
+    const std::string& LibLocal() const { return etat_.LibLocal; }
+    const std::string& Repertoire() const { return etat_.Repertoire; }
+    double DateLiqP() const { return etat_.DateLiqP; }
+    double DateLiqC() const { return etat_.DateLiqC; }
+    double DateRent() const { return etat_.DateRent; }
+    Valeurs* TitreHisto() const { return etat_.TitreHisto; }
+    double DateHisto() const { return etat_.DateHisto; }
+    float Taux() const { return etat_.Taux; }
+    float Facteur() const { return etat_.Facteur; }
+    const AncienneTranche& AncTranche1() const { return etat_.AncTranche1; }
+    const AncienneTranche& AncTranche2() const { return etat_.AncTranche2; }
+    float CouvC() const { return etat_.CouvC; }
+    float CouvT() const { return etat_.CouvT; }
+    bool AlarmeNouvelle() const { return etat_.AlarmeNouvelle; }
+    const std::vector<std::string>& AlarmesNonJournalisees() const {
+        return etat_.AlarmesNonJournalisees;
+    }
+    const std::map<platform::FileIdentity, platform::FileFingerprint>& FichiersVus() const {
+        return etat_.FichiersVus;
+    }
+    const std::map<std::string, platform::FileFingerprint>& CheminsVus() const {
+        return etat_.CheminsVus;
+    }
+    const HistoVue& VueHisto() const { return etat_.VueHisto; }
+    const std::vector<std::string>& RemarquesHisto() const { return etat_.RemarquesHisto; }
+    const std::set<std::pair<std::string, double>>& JoursFutursSignales() const {
+        return etat_.JoursFutursSignales;
+    }
+    // The wait for the folder lock that the log's appends and the history saves share: a quote
+    // refresh opens a scope on it, so that its writes wait at most once in all.
+    platform::LockBudget& Verrous() { return etat_.Verrous; }
+
+    // The changes of the fields that no other operation makes.
+    // The file the document is bound to: where a save writes, the window's caption.
+    void SetFichier(std::string fichier);
+    // The start of the profitability period, and the settlement dates as the user chose them.
+    void SetDateRent(double date);
+    void SetDateLiqP(double date);
+    void SetDateLiqC(double date);
+    // Amounts shown in the local currency (Facteur becomes Taux) or in euros (1).
+    void AfficheMonnaieLocale(bool locale);
+    // A change the document cannot see itself (a quote refresh's walk, over).
+    void MarqueModifie();
+    // A security ("code - libellé") whose history file a split divided while its trades are
+    // divided in the document alone; named once however often.
+    void NoteHistoriqueDivise(const std::string& nom);
+    // The lines the alarm check could not log, and the history loads' remarks, handed to whoever
+    // tells the user: the document keeps none of them afterwards.
+    std::vector<std::string> PrendAlarmesNonJournalisees();
+    std::vector<std::string> PrendRemarquesHisto();
+    // The securities put in the order that avant gives (a stable sort): the repartition's
+    // grouping, which the tree, the refresh walk and the saved file then follow.
+    void OrdonneTitres(const std::function<bool(const Valeurs&, const Valeurs&)>& avant);
 
     // Records and totals (CvRecords.cpp).
     // Every security added goes through AddTitre: nullptr when the code is present already,
@@ -349,15 +467,6 @@ public:
     // with its record (nothing is ever shortened or replaced).
     platform::Ecriture SaveFile();
     int LoadFile(const std::string& path, std::vector<std::string>* remarques = nullptr);
-    // What this document last saw of each file it read or wrote, by the file's identity
-    // (whatever path led to it): LoadFile takes it before it reads, SaveFile from what it
-    // wrote. Kept for every file, so that a save back onto one this document left (Save As
-    // elsewhere, then back) or reaches by another path (a symbolic link) is checked too.
-    std::map<platform::FileIdentity, platform::FileFingerprint> FichiersVus;
-    // The same by the path (absolute) this document read or wrote it through: a folder put in
-    // the place of the one it saw (a backup restored, a sync tool) holds a file it cannot know
-    // by identity, which may not be replaced unasked either.
-    std::map<std::string, platform::FileFingerprint> CheminsVus;
     // True when path is a file this document saw and it changed since (another window or
     // program wrote, replaced or removed it): a save there would lose what that one wrote.
     bool ChangedOnDisk(const std::string& path) const;
@@ -484,12 +593,6 @@ public:
     // nothing is written (ModifieeAilleurs, SurDisque what the file now holds).
     platform::Ecriture ReplaceHistoFile(const platform::FileFingerprint& remplacable);
     platform::FileFingerprint HistoFileSeen() const;
-    HistoVue VueHisto;
-    // What the loads of history files found that the user must be told: a day after today,
-    // surely mistyped, one French sentence per file and day, told once per document. The load
-    // only adds to it; whoever runs the command that loaded tells the user and empties it.
-    std::vector<std::string> RemarquesHisto;
-    std::set<std::pair<std::string, double>> JoursFutursSignales; // (file, first such day)
     void AddHistoPoint(const CoursTitre& jour);
     std::int32_t LastHistoCours() const;
     // The last day of the loaded history on or before jour; 0 when it holds none. Days after
@@ -640,6 +743,9 @@ private:
     void ConfronteTenus() const;
     void OublieTenus() const { tenus_.reset(); }
 
+    ChampsCorv etat_;
+
+    friend struct build::Acces;
     friend class TransfertEnCours;
 };
 

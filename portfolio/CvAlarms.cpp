@@ -199,7 +199,7 @@ std::string TCorv::LogPath(const std::string& fichier) {
 }
 
 bool TCorv::CheckAlarmes(Valeurs* titre) {
-    const std::string chemin = LogPath(Fichier);
+    const std::string chemin = LogPath(etat_.Fichier);
     std::vector<std::string> lignes;
     bool declenchee = false;
     // The log is created on every check, so that it exists beside the portfolio once quotes
@@ -207,9 +207,9 @@ bool TCorv::CheckAlarmes(Valeurs* titre) {
     // alarms expired do not depend on it; the lines it does not take are kept for the caller
     // to tell.
     const auto ecrire = [&] {
-        if (!alarmlog::Append(chemin, lignes, Verrous))
-            AlarmesNonJournalisees.insert(AlarmesNonJournalisees.end(), lignes.begin(),
-                                          lignes.end());
+        if (!alarmlog::Append(chemin, lignes, etat_.Verrous))
+            etat_.AlarmesNonJournalisees.insert(etat_.AlarmesNonJournalisees.end(), lignes.begin(),
+                                                lignes.end());
     };
     try {
         if (titre != nullptr) {

@@ -120,14 +120,14 @@ std::int32_t TCorv::ComputeFrais(CalculFrais& calcul) const {
     };
     // The deferred-settlement schedule charges on the whole amount, whatever PlVal says.
     if (calcul.SRD) {
-        calcul.FraisSRD = selonBareme(TranchesSRD, false);
+        calcul.FraisSRD = selonBareme(etat_.TranchesSRD, false);
         total += calcul.FraisSRD;
     }
-    if (AjoutFrais1SRD || !calcul.SRD) {
-        calcul.Frais1 = selonBareme(TranchesFrais1, true);
+    if (etat_.AjoutFrais1SRD || !calcul.SRD) {
+        calcul.Frais1 = selonBareme(etat_.TranchesFrais1, true);
         total += calcul.Frais1;
     }
-    calcul.Frais2 = selonBareme(TranchesFrais2, true);
+    calcul.Frais2 = selonBareme(etat_.TranchesFrais2, true);
     total += calcul.Frais2;
 
     return platform::Saturate32(total);
@@ -153,36 +153,36 @@ void TCorv::LiquidationDate(double& date) const {
 }
 
 void TCorv::LoadSettings(ReglagesDocument& reglages) {
-    LibLocal = reglages.LibLocal;
-    Taux = ToSingle(reglages.Taux);
-    DateLiqP = reglages.DateLiqP;
-    DateLiqC = reglages.DateLiqC;
+    etat_.LibLocal = reglages.LibLocal;
+    etat_.Taux = ToSingle(reglages.Taux);
+    etat_.DateLiqP = reglages.DateLiqP;
+    etat_.DateLiqC = reglages.DateLiqC;
 
     const double aujourdhui = platform::Date();
 
-    if (DateLiqP == platform::StrToDate(kDateJamais)) {
+    if (etat_.DateLiqP == platform::StrToDate(kDateJamais)) {
         double precedente = FirstOfMonth(aujourdhui, -1);
         LiquidationDate(precedente);
         double courante = aujourdhui;
         LiquidationDate(courante);
-        DateLiqP = precedente;
-        DateLiqC = courante;
+        etat_.DateLiqP = precedente;
+        etat_.DateLiqC = courante;
     }
 
     // One step per call only: after a long absence the coming date may still be past, and the
     // next load rolls again. Only the month numbers are compared, not the years.
-    if (aujourdhui > DateLiqC) {
-        const double ancienne = DateLiqC;
+    if (aujourdhui > etat_.DateLiqC) {
+        const double ancienne = etat_.DateLiqC;
         double prochaine = aujourdhui;
         if (platform::DecodeDate(ancienne).month == platform::DecodeDate(aujourdhui).month)
             prochaine = FirstOfMonth(aujourdhui, +1);
         LiquidationDate(prochaine);
-        DateLiqP = ancienne;
-        DateLiqC = prochaine;
+        etat_.DateLiqP = ancienne;
+        etat_.DateLiqC = prochaine;
     }
 
-    reglages.DateLiqP = std::trunc(DateLiqP);
-    reglages.DateLiqC = std::trunc(DateLiqC);
+    reglages.DateLiqP = std::trunc(etat_.DateLiqP);
+    reglages.DateLiqC = std::trunc(etat_.DateLiqC);
 }
 
 double TCorv::FinSrdObligatoire() {
@@ -199,8 +199,8 @@ bool TCorv::IsSrdPending(const Valeurs* titre, double date, bool srd) const {
     if (!titre || !titre->SRD)
         return false;
     if (date > FinSrdObligatoire())
-        return date > DateLiqP && srd;
-    return date > DateLiqP;
+        return date > etat_.DateLiqP && srd;
+    return date > etat_.DateLiqP;
 }
 
 bool TCorv::HasPendingSrd(const Valeurs* titre) const {

@@ -256,25 +256,26 @@ void PutMouvement(std::string& out, const Mvt& m) {
 
 std::string DocumentText(const TCorv& doc) {
     std::string out;
-    std::size_t lignes = 8 + doc.Mouvements.size() + doc.TranchesSRD.size() +
-                         doc.TranchesFrais1.size() + doc.TranchesFrais2.size();
-    for (const auto& titre : doc.Titres)
+    std::size_t lignes = 8 + doc.Mouvements().size() + doc.TranchesSRD().size() +
+                         doc.TranchesFrais1().size() + doc.TranchesFrais2().size();
+    for (const auto& titre : doc.Titres())
         lignes += 1 + titre->Operes.size() + titre->Alarmes.size();
     out.reserve(lignes * 80);
 
-    PutInt(out, doc.Cash);
+    PutInt(out, doc.Cash());
     out += "*\n";
     out += "G|";
-    PutFloat(out, doc.CouvC);
-    PutFloat(out, doc.CouvT);
+    PutFloat(out, doc.CouvC());
+    PutFloat(out, doc.CouvT());
     out += "*\n";
     // The option AjoutFrais1SRD travels in the flag of every deferred-settlement row.
-    PutTranches(out, 'S', doc.TranchesSRD, &doc.AjoutFrais1SRD);
-    PutTranches(out, 'F', doc.TranchesFrais1, nullptr);
-    PutTranches(out, 'B', doc.TranchesFrais2, nullptr);
-    for (const auto& titre : doc.Titres)
+    const bool ajoutFrais1SRD = doc.AjoutFrais1SRD();
+    PutTranches(out, 'S', doc.TranchesSRD(), &ajoutFrais1SRD);
+    PutTranches(out, 'F', doc.TranchesFrais1(), nullptr);
+    PutTranches(out, 'B', doc.TranchesFrais2(), nullptr);
+    for (const auto& titre : doc.Titres())
         PutTitre(out, *titre);
-    for (const auto& mvt : doc.Mouvements)
+    for (const auto& mvt : doc.Mouvements())
         PutMouvement(out, *mvt);
     return out;
 }
@@ -337,7 +338,7 @@ std::string DuCode(std::string_view code) {
 
 class Reader {
 public:
-    explicit Reader(TCorv& doc) : doc_(doc) {
+    explicit Reader(ChampsCorv& doc) : doc_(doc) {
         index_.reserve(doc.Titres.size() + 64);
         for (const auto& titre : doc.Titres)
             index_.emplace(titre->Code, titre.get()); // the first of a code wins, as FindTitre
@@ -706,7 +707,7 @@ private:
         doc_.Mouvements.push_back(std::move(m));
     }
 
-    TCorv& doc_;
+    ChampsCorv& doc_;
     std::unordered_map<std::string, Valeurs*> index_;
     // The securities whose C line was read, with that line's number.
     std::unordered_map<const Valeurs*, std::size_t> decrits_;
@@ -746,23 +747,23 @@ const platform::FileFingerprint* Vu(const TCorv& doc,
                                     const std::optional<platform::FileIdentity>& fichier,
                                     const std::string& path) {
     if (fichier) {
-        const auto trouve = doc.FichiersVus.find(*fichier);
-        if (trouve != doc.FichiersVus.end())
+        const auto trouve = doc.FichiersVus().find(*fichier);
+        if (trouve != doc.FichiersVus().end())
             return &trouve->second;
     }
-    const auto parChemin = doc.CheminsVus.find(CheminVu(path));
-    return parChemin == doc.CheminsVus.end() ? nullptr : &parChemin->second;
+    const auto parChemin = doc.CheminsVus().find(CheminVu(path));
+    return parChemin == doc.CheminsVus().end() ? nullptr : &parChemin->second;
 }
 
-void Voir(TCorv& doc, const std::optional<platform::FileIdentity>& fichier, const std::string& path,
-          const platform::FileFingerprint& contenu) {
+void Voir(ChampsCorv& etat, const std::optional<platform::FileIdentity>& fichier,
+          const std::string& path, const platform::FileFingerprint& contenu) {
     if (fichier)
-        doc.FichiersVus[*fichier] = contenu;
-    doc.CheminsVus[CheminVu(path)] = contenu;
+        etat.FichiersVus[*fichier] = contenu;
+    etat.CheminsVus[CheminVu(path)] = contenu;
 }
 
-void Voir(TCorv& doc, const std::string& path, const platform::FileFingerprint& contenu) {
-    Voir(doc, platform::IdentityOf(path), path, contenu);
+void Voir(ChampsCorv& etat, const std::string& path, const platform::FileFingerprint& contenu) {
+    Voir(etat, platform::IdentityOf(path), path, contenu);
 }
 
 // The file a lock was taken for, as the folder it opened holds it: a save looks at it and
@@ -780,8 +781,9 @@ bool StillWhatWasAgreed(const platform::FileFingerprint& accorde,
            (accorde.state == State::Unreadable && surDisque.state == State::Unreadable);
 }
 
-// Writes the document under the lock, in the folder the lock opened.
-platform::Ecriture Ecrire(TCorv& doc, const platform::FolderLock& verrou) {
+// Writes the document under the lock, in the folder the lock opened. etat: the document's own
+// fields, which a write that succeeded marks saved.
+platform::Ecriture Ecrire(const TCorv& doc, ChampsCorv& etat, const platform::FolderLock& verrou) {
     using platform::Ecriture;
     std::string texte;
     try {
@@ -806,10 +808,10 @@ platform::Ecriture Ecrire(TCorv& doc, const platform::FolderLock& verrou) {
     fichier.Write(texte);
     if (!fichier.Commit())
         return Ecriture::Echouee("l'écriture du fichier n'a pas abouti");
-    Voir(doc, platform::IdentityAt(verrou.Folder(), verrou.Name()), doc.Fichier,
+    Voir(etat, platform::IdentityAt(verrou.Folder(), verrou.Name()), doc.Fichier(),
          platform::FingerprintOf(texte));
-    doc.Modifie = false;
-    doc.HistoriquesDivises.clear();
+    etat.Modifie = false;
+    etat.HistoriquesDivises.clear();
     return Ecriture::Faite();
 }
 
@@ -818,28 +820,28 @@ platform::Ecriture Ecrire(TCorv& doc, const platform::FolderLock& verrou) {
 platform::Ecriture TCorv::SaveFile() {
     // The rename comes under the lock of every writer of the folder, never between another
     // one's check and its own rename.
-    const platform::FolderLock verrou(Fichier);
-    return Ecrire(*this, verrou);
+    const platform::FolderLock verrou(etat_.Fichier);
+    return Ecrire(*this, etat_, verrou);
 }
 
 platform::Ecriture TCorv::SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu) {
-    const platform::FolderLock verrou(Fichier);
+    const platform::FolderLock verrou(etat_.Fichier);
     if (verrou.TimedOut())
         return platform::Ecriture::Echouee(platform::FolderLockFailure(verrou));
     const bool ouvert = Ouvert(verrou);
     const platform::FileFingerprint surDisque =
         ouvert ? platform::FingerprintOfFileAt(verrou.Folder(), verrou.Name())
-               : platform::FingerprintOfFile(Fichier);
+               : platform::FingerprintOfFile(etat_.Fichier);
     const platform::FileFingerprint* vu =
         Vu(*this,
            ouvert ? platform::IdentityAt(verrou.Folder(), verrou.Name())
-                  : platform::IdentityOf(Fichier),
-           Fichier);
+                  : platform::IdentityOf(etat_.Fichier),
+           etat_.Fichier);
     const bool remplacable =
         attendu ? StillWhatWasAgreed(*attendu, surDisque) : vu == nullptr || vu->Matches(surDisque);
     if (!remplacable)
         return platform::Ecriture::Changee(surDisque);
-    return Ecrire(*this, verrou);
+    return Ecrire(*this, etat_, verrou);
 }
 
 bool TCorv::ChangedOnDisk(const std::string& path) const {
@@ -850,19 +852,19 @@ bool TCorv::ChangedOnDisk(const std::string& path) const {
 int TCorv::LoadFile(const std::string& path, std::vector<std::string>* remarques) {
     // The reader fills the lists directly: the gate's kept totals are built again from them.
     OublieTenus();
-    Fichier = path;
+    etat_.Fichier = path;
     // What a save there will compare the file with: the very bytes read, so that a change
     // made while they were read shows as one; when nothing is read, what stands at the path.
-    Voir(*this, path, {platform::FileFingerprint::State::Unreadable});
+    Voir(etat_, path, {platform::FileFingerprint::State::Unreadable});
     // Checked before opening: opening a named pipe would wait for a writer, and a folder or a
     // device holds no portfolio.
     if (!platform::IsReadableRegularFile(path)) {
-        Voir(*this, path, platform::FingerprintOfFile(path));
+        Voir(etat_, path, platform::FingerprintOfFile(path));
         return 0;
     }
     platform::LineReader fichier(path, cvfile::kMaxLine);
     if (!fichier.IsOpen()) {
-        Voir(*this, path, platform::FingerprintOfFile(path));
+        Voir(etat_, path, platform::FingerprintOfFile(path));
         return 0;
     }
     std::string ligne;
@@ -871,10 +873,10 @@ int TCorv::LoadFile(const std::string& path, std::vector<std::string>* remarques
     if (etat == platform::LineReader::Status::End && fichier.Failed())
         Malformed(1, "erreur de lecture");
     if (etat == platform::LineReader::Status::End) {
-        Voir(*this, path, fichier.Fingerprint());
+        Voir(etat_, path, fichier.Fingerprint());
         return 0;
     }
-    Reader lecteur(*this);
+    Reader lecteur(etat_);
     if (etat == platform::LineReader::Status::TooLong)
         Malformed(1, "ligne trop longue");
     try {
@@ -886,7 +888,7 @@ int TCorv::LoadFile(const std::string& path, std::vector<std::string>* remarques
         }
         if (fichier.Failed())
             Malformed(lecteur.Numero() + 1, "erreur de lecture");
-        Voir(*this, path, fichier.Fingerprint());
+        Voir(etat_, path, fichier.Fingerprint());
         if (remarques != nullptr)
             *remarques = lecteur.TakeRemarques();
     } catch (const platform::ConversionError& e) {

@@ -193,7 +193,8 @@ TCorv::Apport TCorv::ApportDe(const Valeurs& titre) const {
 
 std::array<std::vector<std::optional<TrancheFrais>>, 3> TCorv::Baremes() const {
     std::array<std::vector<std::optional<TrancheFrais>>, 3> baremes;
-    const ListeTranches* listes[] = {&TranchesSRD, &TranchesFrais1, &TranchesFrais2};
+    const ListeTranches* listes[] = {&etat_.TranchesSRD, &etat_.TranchesFrais1,
+                                     &etat_.TranchesFrais2};
     for (std::size_t i = 0; i < baremes.size(); ++i) {
         for (const auto& tranche : *listes[i])
             baremes[i].push_back(tranche ? std::optional<TrancheFrais>(*tranche) : std::nullopt);
@@ -205,18 +206,19 @@ const TCorv::TotauxTenus& TCorv::Tenus() const {
     // Every replay reads the fees (the valuations net of a sale) and the last settlement date
     // (the trades still pending): other ones change every security's contribution.
     if (tenus_ &&
-        (tenus_->Apports.size() != Titres.size() || tenus_->DateLiqP != DateLiqP ||
-         tenus_->AjoutFrais1SRD != AjoutFrais1SRD || !MemeBareme(tenus_->Baremes[0], TranchesSRD) ||
-         !MemeBareme(tenus_->Baremes[1], TranchesFrais1) ||
-         !MemeBareme(tenus_->Baremes[2], TranchesFrais2)))
+        (tenus_->Apports.size() != etat_.Titres.size() || tenus_->DateLiqP != etat_.DateLiqP ||
+         tenus_->AjoutFrais1SRD != etat_.AjoutFrais1SRD ||
+         !MemeBareme(tenus_->Baremes[0], etat_.TranchesSRD) ||
+         !MemeBareme(tenus_->Baremes[1], etat_.TranchesFrais1) ||
+         !MemeBareme(tenus_->Baremes[2], etat_.TranchesFrais2)))
         tenus_.reset();
     if (!tenus_) {
         TotauxTenus tenus;
-        tenus.DateLiqP = DateLiqP;
-        tenus.AjoutFrais1SRD = AjoutFrais1SRD;
+        tenus.DateLiqP = etat_.DateLiqP;
+        tenus.AjoutFrais1SRD = etat_.AjoutFrais1SRD;
         tenus.Baremes = Baremes();
-        tenus.Apports.reserve(Titres.size());
-        for (const auto& titre : Titres) {
+        tenus.Apports.reserve(etat_.Titres.size());
+        for (const auto& titre : etat_.Titres) {
             const Apport apport = ApportDe(*titre);
             Compte(tenus.Totaux, apport, 1);
             tenus.Apports.emplace(titre.get(), apport);
@@ -239,7 +241,7 @@ void TCorv::Retient(const Valeurs& titre, const Apport& apport) const {
 
 TotauxExacts TCorv::Totaux() const {
     TotauxExacts totaux = Tenus().Totaux;
-    totaux.Solde = Solde(Mouvements);
+    totaux.Solde = Solde(etat_.Mouvements);
     return totaux;
 }
 
@@ -282,7 +284,7 @@ std::vector<std::string> TCorv::SommesInexactes() const {
     std::vector<std::string> phrases;
     const std::string suite = std::string(" dépassent ce que le portefeuille peut tenir (") +
                               kLimites + ") et ne peuvent pas être montrés exactement.";
-    for (const auto& titre : Titres) {
+    for (const auto& titre : etat_.Titres) {
         if (const MasqueSommes bits = SommesHorsLimite(*titre); bits != 0)
             phrases.push_back("Titre « " + titre->Libelle + " » (" + titre->Code +
                               ") : " + Noms(bits) + suite);
@@ -304,7 +306,7 @@ void TCorv::ConfronteTenus() const {
     if (!tenus_)
         return;
     // Only the sums can be told from the block; whether they went beyond is the replay's.
-    for (const auto& titre : Titres) {
+    for (const auto& titre : etat_.Titres) {
         const auto it = tenus_->Apports.find(titre.get());
         if (it == tenus_->Apports.end() ||
             ApportDe(titre->Bilan, it->second.HorsLimite) != it->second) {
@@ -318,7 +320,7 @@ void TCorv::AjouteTenu(const Valeurs& titre) {
     if (!tenus_)
         return;
     // Kept totals that missed a security already were out of date before it came.
-    if (tenus_->Apports.size() + 1 != Titres.size() || tenus_->Apports.contains(&titre)) {
+    if (tenus_->Apports.size() + 1 != etat_.Titres.size() || tenus_->Apports.contains(&titre)) {
         OublieTenus();
         return;
     }

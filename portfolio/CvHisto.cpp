@@ -376,29 +376,29 @@ std::string DataFilePath(const std::string& repertoire, const char* folder, cons
 } // namespace
 
 std::string TCorv::HistoFilePath(const Valeurs* titre) const {
-    return DataFilePath(Repertoire, "historique", titre->Code, ".his");
+    return DataFilePath(etat_.Repertoire, "historique", titre->Code, ".his");
 }
 
 std::string TCorv::IntradayFilePath(const Valeurs* titre) const {
-    return DataFilePath(Repertoire, "intraday", titre->Code, ".itd");
+    return DataFilePath(etat_.Repertoire, "intraday", titre->Code, ".itd");
 }
 
 bool TCorv::LoadHistoFile(Valeurs* titre) {
     platform::MemTable& table = TheDatas().Historique;
     platform::ControlsDisabled quiet(table);
     table.EmptyTable();
-    VueHisto = {};
+    etat_.VueHisto = {};
     if (titre == nullptr) {
         // An empty table is no one's history.
-        TitreHisto = nullptr;
+        etat_.TitreHisto = nullptr;
         return true;
     }
     const std::string path = HistoFilePath(titre);
-    DateHisto = Epoch1970();
+    etat_.DateHisto = Epoch1970();
     platform::LineReader reader(path, kMaxLength);
     if (reader.Missing()) {
-        TitreHisto = titre;
-        VueHisto = {path, {}, {}};
+        etat_.TitreHisto = titre;
+        etat_.VueHisto = {path, {}, {}};
         return false;
     }
     // Only a file that does not exist is an empty history: one that is there but cannot be
@@ -407,22 +407,22 @@ bool TCorv::LoadHistoFile(Valeurs* titre) {
     try {
         lus = ReadDays(reader, path);
     } catch (...) {
-        TitreHisto = nullptr;
+        etat_.TitreHisto = nullptr;
         throw;
     }
     const platform::FileFingerprint empreinte = reader.Fingerprint();
     if (auto futurs = FindJoursFuturs(lus.Jours, *titre, path);
-        futurs && JoursFutursSignales.emplace(path, futurs->Premier).second)
-        RemarquesHisto.push_back(std::move(futurs->Remarque));
+        futurs && etat_.JoursFutursSignales.emplace(path, futurs->Premier).second)
+        etat_.RemarquesHisto.push_back(std::move(futurs->Remarque));
     FillTable(table, lus.Jours);
-    DateHisto = lus.Dernier;
-    TitreHisto = titre;
-    VueHisto = {path, empreinte, std::move(lus.Jours)};
+    etat_.DateHisto = lus.Dernier;
+    etat_.TitreHisto = titre;
+    etat_.VueHisto = {path, empreinte, std::move(lus.Jours)};
     return true;
 }
 
 platform::Ecriture TCorv::SaveHistoFile() {
-    if (TitreHisto == nullptr)
+    if (etat_.TitreHisto == nullptr)
         return platform::Ecriture::Echouee();
     platform::MemTable& table = TheDatas().Historique;
     table.CheckBrowseMode();
@@ -430,21 +430,21 @@ platform::Ecriture TCorv::SaveHistoFile() {
     if (!ici)
         return platform::Ecriture::Echouee(); // an amount the file cannot hold: the old file is
                                               // kept
-    const std::string path = HistoFilePath(TitreHisto);
+    const std::string path = HistoFilePath(etat_.TitreHisto);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     // One writer at a time: another program's save cannot fall between the reading of the
     // file and its replacement.
     std::optional<platform::FolderLock> lock;
-    Verrous.Take(lock, path);
+    etat_.Verrous.Take(lock, path);
     if (!lock->MayWrite())
         return platform::Ecriture::Echouee();
     const platform::FileFingerprint trouve =
         platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
     if (trouve.state == platform::FileFingerprint::State::Unreadable)
         return platform::Ecriture::Echouee();
-    const bool vu = VueHisto.Chemin == path;
-    if (vu && trouve.Matches(VueHisto.Contenu))
+    const bool vu = etat_.VueHisto.Chemin == path;
+    if (vu && trouve.Matches(etat_.VueHisto.Contenu))
         return WriteHisto(*lock, path, *ici);
     std::vector<HistoJour> ailleurs;
     try {
@@ -458,26 +458,26 @@ platform::Ecriture TCorv::SaveHistoFile() {
     // Another program saved this history since this one read it (or this one never did):
     // its days are kept, with this program's changes put in.
     std::vector<HistoJour> jours =
-        MergeDays(vu ? VueHisto.Jours : std::vector<HistoJour>{}, *ici, ailleurs);
+        MergeDays(vu ? etat_.VueHisto.Jours : std::vector<HistoJour>{}, *ici, ailleurs);
     platform::Ecriture ecriture = WriteHisto(*lock, path, jours);
     if (ecriture.Ecrite())
-        FillTable(table, VueHisto.Jours);
+        FillTable(table, etat_.VueHisto.Jours);
     return ecriture;
 }
 
 platform::Ecriture TCorv::ReplaceHistoFile(const platform::FileFingerprint& remplacable) {
-    if (TitreHisto == nullptr)
+    if (etat_.TitreHisto == nullptr)
         return platform::Ecriture::Echouee();
     platform::MemTable& table = TheDatas().Historique;
     table.CheckBrowseMode();
     const std::optional<std::vector<HistoJour>> jours = TableDays(table);
     if (!jours)
         return platform::Ecriture::Echouee();
-    const std::string path = HistoFilePath(TitreHisto);
+    const std::string path = HistoFilePath(etat_.TitreHisto);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::optional<platform::FolderLock> lock;
-    Verrous.Take(lock, path);
+    etat_.Verrous.Take(lock, path);
     if (!lock->MayWrite())
         return platform::Ecriture::Echouee();
     const platform::FileFingerprint trouve =
@@ -491,9 +491,9 @@ platform::Ecriture TCorv::ReplaceHistoFile(const platform::FileFingerprint& remp
 }
 
 platform::FileFingerprint TCorv::HistoFileSeen() const {
-    if (TitreHisto == nullptr || VueHisto.Chemin != HistoFilePath(TitreHisto))
+    if (etat_.TitreHisto == nullptr || etat_.VueHisto.Chemin != HistoFilePath(etat_.TitreHisto))
         return {};
-    return VueHisto.Contenu;
+    return etat_.VueHisto.Contenu;
 }
 
 platform::Ecriture TCorv::WriteHisto(const platform::FolderLock& lock, const std::string& path,
@@ -505,13 +505,13 @@ platform::Ecriture TCorv::WriteHisto(const platform::FolderLock& lock, const std
     writer.Write(text);
     if (!writer.Commit())
         return platform::Ecriture::Echouee();
-    DateHisto = jours.empty() ? 0.0 : jours.back().Date;
-    VueHisto = {path, platform::FingerprintOf(text), std::move(jours)};
+    etat_.DateHisto = jours.empty() ? 0.0 : jours.back().Date;
+    etat_.VueHisto = {path, platform::FingerprintOf(text), std::move(jours)};
     return platform::Ecriture::Faite();
 }
 
 void TCorv::AddHistoPoint(const CoursTitre& jour) {
-    if (TitreHisto == nullptr)
+    if (etat_.TitreHisto == nullptr)
         return;
     platform::MemTable& table = TheDatas().Historique;
     const platform::TDateTime day = platform::DateOf(jour.Date);
@@ -561,7 +561,7 @@ void TCorv::ComputeIndicateurs(Valeurs* titre, int periodeRsi, std::int32_t& moy
     rsi = 0;
     if (titre == nullptr || periodeRsi < 1 || periodeMoyenne < 1)
         return;
-    if (titre != TitreHisto && !LoadHistoFile(titre))
+    if (titre != etat_.TitreHisto && !LoadHistoFile(titre))
         return;
     const platform::MemTable& table = TheDatas().Historique;
     const int rows = table.RecordCount();

@@ -104,7 +104,7 @@ Refus TCorv::ReplaceTitre(Valeurs* titre, const FicheTitre& fiche, std::int32_t 
     ChangementTitre fait;
     // Validated untouched, a security stays exactly as it is, whatever it holds.
     if (fiche == FicheTitre::De(*titre)) {
-        Modifie = true;
+        etat_.Modifie = true;
         if (changement != nullptr)
             *changement = fait;
         return {};
@@ -132,11 +132,11 @@ Refus TCorv::ReplaceTitre(Valeurs* titre, const FicheTitre& fiche, std::int32_t 
             return refus;
     }
 
-    Modifie = true;
-    if (fiche.Code != titre->Code && TitreHisto == titre) {
+    etat_.Modifie = true;
+    if (fiche.Code != titre->Code && etat_.TitreHisto == titre) {
         // The loaded history is the old code's file: the next reader loads the new one's.
-        TitreHisto = nullptr;
-        DateHisto = 0.0;
+        etat_.TitreHisto = nullptr;
+        etat_.DateHisto = 0.0;
     }
     titre->Code = fiche.Code;
     titre->SRD = fiche.SRD;
@@ -173,11 +173,11 @@ Refus TCorv::SuppressionRefusee(Valeurs* titre) {
 void TCorv::DeleteTitre(Valeurs* titre) {
     // A security that is not the document's (a view out of step with it) would have its
     // result booked and stay where it is.
-    if (RangDe(Titres, static_cast<const Valeurs*>(titre)) == Titres.size())
+    if (RangDe(etat_.Titres, static_cast<const Valeurs*>(titre)) == etat_.Titres.size())
         return;
     AddPlValueMvt(titre);
     RemoveTitre(titre);
-    Modifie = true;
+    etat_.Modifie = true;
 }
 
 // --- Trades -------------------------------------------------------------------------------
@@ -206,7 +206,7 @@ Refus TCorv::AddOpere(Valeurs* titre, const Operes& opere, Operes** stocke) {
         *stocke = titre->Operes.back().get();
     SortOperes(titre);
     ComputeTitre(titre);
-    Modifie = true;
+    etat_.Modifie = true;
     return {};
 }
 
@@ -234,7 +234,7 @@ Refus TCorv::ReplaceOpere(Valeurs* titre, Operes* opere, const Operes& nouveau) 
     *opere = remplace;
     SortOperes(titre);
     ComputeTitre(titre);
-    Modifie = true;
+    etat_.Modifie = true;
     return {};
 }
 
@@ -273,7 +273,7 @@ Refus TCorv::DeleteOpere(Valeurs* titre, Operes* opere) {
     titre->Operes.erase(titre->Operes.begin() + static_cast<std::ptrdiff_t>(rang));
     SortOperes(titre);
     ComputeTitre(titre);
-    Modifie = true;
+    etat_.Modifie = true;
     return {};
 }
 
@@ -281,7 +281,7 @@ void TCorv::PointeOpere(Operes* opere, bool pointe) {
     // The tick is stored in the portfolio file: closing without saving would lose it, so it
     // counts as a change like any other.
     if (opere->Pointe != pointe)
-        Modifie = true;
+        etat_.Modifie = true;
     opere->Pointe = pointe;
 }
 
@@ -294,13 +294,13 @@ Refus TCorv::AddMvt(const Mvt& mvt) {
         return refus;
     if (Refus refus = SoldeRefuse(EffetSurCash(mvt)))
         return refus;
-    Mouvements.push_back(std::make_unique<Mvt>(mvt));
-    Modifie = true;
+    etat_.Mouvements.push_back(std::make_unique<Mvt>(mvt));
+    etat_.Modifie = true;
     return {};
 }
 
 Refus TCorv::ReplaceMvt(Mvt* cible, const Mvt& mvt) {
-    if (RangDe(Mouvements, static_cast<const Mvt*>(cible)) == Mouvements.size())
+    if (RangDe(etat_.Mouvements, static_cast<const Mvt*>(cible)) == etat_.Mouvements.size())
         return kMvtEtranger;
     if (mvt.Montant < 1)
         return kSaisieIncorrecte;
@@ -309,18 +309,18 @@ Refus TCorv::ReplaceMvt(Mvt* cible, const Mvt& mvt) {
     if (Refus refus = SoldeRefuse(EffetSurCash(mvt) - EffetSurCash(*cible)))
         return refus;
     *cible = mvt;
-    Modifie = true;
+    etat_.Modifie = true;
     return {};
 }
 
 Refus TCorv::DeleteMvt(Mvt* mvt) {
-    const std::size_t rang = RangDe(Mouvements, static_cast<const Mvt*>(mvt));
-    if (rang == Mouvements.size())
+    const std::size_t rang = RangDe(etat_.Mouvements, static_cast<const Mvt*>(mvt));
+    if (rang == etat_.Mouvements.size())
         return kMvtEtranger;
     if (Refus refus = SoldeRefuse(-EffetSurCash(*mvt)))
         return refus;
-    Mouvements.erase(Mouvements.begin() + static_cast<std::ptrdiff_t>(rang));
-    Modifie = true;
+    etat_.Mouvements.erase(etat_.Mouvements.begin() + static_cast<std::ptrdiff_t>(rang));
+    etat_.Modifie = true;
     return {};
 }
 
@@ -328,16 +328,16 @@ Refus TCorv::DeleteMvt(Mvt* mvt) {
 
 void TCorv::ReplaceAlarmes(Valeurs* titre, std::vector<std::unique_ptr<SDetAlarme>> alarmes) {
     titre->Alarmes = std::move(alarmes);
-    Modifie = true;
+    etat_.Modifie = true;
 }
 
 // Not kept in the file: a flag of this run, which does not make the document modified.
 void TCorv::SignaleAlarme() {
-    AlarmeNouvelle = true;
+    etat_.AlarmeNouvelle = true;
 }
 
 void TCorv::AlarmesLues() {
-    AlarmeNouvelle = false;
+    etat_.AlarmeNouvelle = false;
 }
 
 bool TCorv::TestAlarmeAuCours(Valeurs* titre, const SDetAlarme& alarme, std::int32_t cours) {
@@ -371,17 +371,17 @@ bool TCorv::TestAlarmeAuCours(Valeurs* titre, const SDetAlarme& alarme, std::int
 void TCorv::ReplaceFrais(ListeTranches srd, ListeTranches frais1, ListeTranches frais2,
                          bool ajoutFrais1SRD) {
     // Without deferred-settlement brackets, such a trade pays schedule 1 alone.
-    AjoutFrais1SRD = ajoutFrais1SRD || srd.empty();
-    TranchesSRD = std::move(srd);
-    TranchesFrais1 = std::move(frais1);
-    TranchesFrais2 = std::move(frais2);
-    Modifie = true;
+    etat_.AjoutFrais1SRD = ajoutFrais1SRD || srd.empty();
+    etat_.TranchesSRD = std::move(srd);
+    etat_.TranchesFrais1 = std::move(frais1);
+    etat_.TranchesFrais2 = std::move(frais2);
+    etat_.Modifie = true;
 }
 
 void TCorv::SetCouverture(float cash, float titres) {
-    CouvC = cash;
-    CouvT = titres;
-    Modifie = true;
+    etat_.CouvC = cash;
+    etat_.CouvT = titres;
+    etat_.Modifie = true;
 }
 
 // --- Split --------------------------------------------------------------------------------
@@ -401,6 +401,6 @@ Refus TCorv::DiviseTitre(Valeurs* titre, int ratio, double date) {
         return refus;
     SortOperes(titre);
     ComputeTitre(titre);
-    Modifie = true;
+    etat_.Modifie = true;
     return {};
 }

@@ -307,17 +307,17 @@ bool TCorv::ComputeRentabilite(Valeurs* titre, double debut) {
 }
 
 void TCorv::ComputeRentabilites(double debut) {
-    TotFraisPer = RentBrut = RentNet = RentRes1 = RentRes2 = 0;
+    etat_.TotFraisPer = etat_.RentBrut = etat_.RentNet = etat_.RentRes1 = etat_.RentRes2 = 0;
     std::int64_t brut = 0;
     std::int64_t net = 0;
     std::int64_t res1 = 0;
     std::int64_t res2 = 0;
     std::int64_t count = 0;
-    for (const auto& titre : Titres) {
+    for (const auto& titre : etat_.Titres) {
         if (ComputeRentabilite(titre.get(), debut))
             ++count;
         const BilanTitre& b = titre->Bilan;
-        Add32(TotFraisPer, b.TotFraisPer);
+        Add32(etat_.TotFraisPer, b.TotFraisPer);
         brut += b.RentBrut;
         net += b.RentNet;
         res1 += b.RentRes1;
@@ -326,11 +326,11 @@ void TCorv::ComputeRentabilites(double debut) {
     // Securities that realised nothing in the period weigh neither on the sums nor on the
     // count, so the mean is over the securities that did.
     if (brut != 0)
-        RentBrut = platform::Wrap32(platform::SafeDiv(brut, count));
+        etat_.RentBrut = platform::Wrap32(platform::SafeDiv(brut, count));
     if (net != 0)
-        RentNet = platform::Wrap32(platform::SafeDiv(net, count));
+        etat_.RentNet = platform::Wrap32(platform::SafeDiv(net, count));
     if (res1 != 0)
-        RentRes1 = platform::Wrap32(platform::SafeDiv(res1, count));
+        etat_.RentRes1 = platform::Wrap32(platform::SafeDiv(res1, count));
     if (res2 != 0)
-        RentRes2 = platform::Wrap32(platform::SafeDiv(res2, count));
+        etat_.RentRes2 = platform::Wrap32(platform::SafeDiv(res2, count));
 }

@@ -5,12 +5,14 @@
 #include "platform/Checked.h"
 #include "platform/Sort.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
-TCorv::TCorv(std::string repertoire) : Repertoire(std::move(repertoire)) {
-    // Every other default sits in the class definition; Taux is left for LoadSettings, which
+TCorv::TCorv(std::string repertoire) {
+    // Every other default sits in the fields' definition; Taux is left for LoadSettings, which
     // every creator calls next.
+    etat_.Repertoire = std::move(repertoire);
 }
 
 // The lists own their records: nothing else to free, and a document is never saved
@@ -27,10 +29,10 @@ Valeurs* TCorv::AddTitre(const Valeurs& model, Refus* refus) {
         return nullptr;
     auto titre = CopyDescription(model);
     Valeurs* ajoute = titre.get();
-    Titres.push_back(std::move(titre));
+    etat_.Titres.push_back(std::move(titre));
     AjouteTenu(*ajoute);
     SortTitres();
-    Modifie = true;
+    etat_.Modifie = true;
     return ajoute;
 }
 
@@ -72,7 +74,7 @@ void TCorv::FreeOperes(Valeurs* titre) {
 }
 
 Valeurs* TCorv::FindTitre(const std::string& code) const {
-    for (const auto& titre : Titres) {
+    for (const auto& titre : etat_.Titres) {
         if (titre->Code == code)
             return titre.get();
     }
@@ -88,7 +90,7 @@ void TCorv::ComputeTotals() {
     std::int64_t valorBrutAct = 0, valorNetAct = 0, realNetRM = 0, realNetTOT = 0;
     std::int64_t totFrais = 0, plValBrut = 0, plValNet = 0;
     std::int64_t plValLatBrut = 0, plValLatNet = 0, plValLatNetSRD = 0;
-    for (const auto& titre : Titres) {
+    for (const auto& titre : etat_.Titres) {
         const BilanTitre& b = titre->Bilan;
         nbInPort += b.NbInPort;
         aRealBrut += b.ARealBrut;
@@ -115,44 +117,44 @@ void TCorv::ComputeTotals() {
         plValLatNetSRD += b.PlValLatNetSRD;
     }
     using platform::Wrap32;
-    NbInPort = Wrap32(nbInPort);
-    ARealBrut = Wrap32(aRealBrut);
-    ARealNet = Wrap32(aRealNet);
-    VRealBrut = Wrap32(vRealBrut);
-    VRealNet = Wrap32(vRealNet);
-    AchRMBrut = Wrap32(achRMBrut);
-    VenRMBrut = Wrap32(venRMBrut);
-    AchRMNet = Wrap32(achRMNet);
-    VenRMNet = Wrap32(venRMNet);
-    CoutBrut = Wrap32(coutBrut);
-    CoutNet = Wrap32(coutNet);
-    ValorBrut = Wrap32(valorBrut);
-    ValorNet = Wrap32(valorNet);
-    ValorBrutAct = Wrap32(valorBrutAct);
-    ValorNetAct = Wrap32(valorNetAct);
-    RealNetRM = Wrap32(realNetRM);
-    RealNetTOT = Wrap32(realNetTOT);
-    TotFrais = Wrap32(totFrais);
-    PlValBrut = Wrap32(plValBrut);
-    PlValNet = Wrap32(plValNet);
-    PlValLatBrut = Wrap32(plValLatBrut);
-    PlValLatNet = Wrap32(plValLatNet);
-    PlValLatNetSRD = Wrap32(plValLatNetSRD);
-    TotFraisPer = 0;
-    RentBrut = 0;
-    RentNet = 0;
-    RentRes1 = 0;
-    RentRes2 = 0;
+    etat_.NbInPort = Wrap32(nbInPort);
+    etat_.ARealBrut = Wrap32(aRealBrut);
+    etat_.ARealNet = Wrap32(aRealNet);
+    etat_.VRealBrut = Wrap32(vRealBrut);
+    etat_.VRealNet = Wrap32(vRealNet);
+    etat_.AchRMBrut = Wrap32(achRMBrut);
+    etat_.VenRMBrut = Wrap32(venRMBrut);
+    etat_.AchRMNet = Wrap32(achRMNet);
+    etat_.VenRMNet = Wrap32(venRMNet);
+    etat_.CoutBrut = Wrap32(coutBrut);
+    etat_.CoutNet = Wrap32(coutNet);
+    etat_.ValorBrut = Wrap32(valorBrut);
+    etat_.ValorNet = Wrap32(valorNet);
+    etat_.ValorBrutAct = Wrap32(valorBrutAct);
+    etat_.ValorNetAct = Wrap32(valorNetAct);
+    etat_.RealNetRM = Wrap32(realNetRM);
+    etat_.RealNetTOT = Wrap32(realNetTOT);
+    etat_.TotFrais = Wrap32(totFrais);
+    etat_.PlValBrut = Wrap32(plValBrut);
+    etat_.PlValNet = Wrap32(plValNet);
+    etat_.PlValLatBrut = Wrap32(plValLatBrut);
+    etat_.PlValLatNet = Wrap32(plValLatNet);
+    etat_.PlValLatNetSRD = Wrap32(plValLatNetSRD);
+    etat_.TotFraisPer = 0;
+    etat_.RentBrut = 0;
+    etat_.RentNet = 0;
+    etat_.RentRes1 = 0;
+    etat_.RentRes2 = 0;
 
     // Exact to the cent: a float balance drops cents above 167 772,16 euros. Up to 2^31
     // movements of at most 2^31 cents cannot overflow 64 bits.
     std::int64_t balance = 0;
-    for (const auto& mvt : Mouvements)
+    for (const auto& mvt : etat_.Mouvements)
         balance += EffetSurCash(*mvt);
     // The cash adds the securities' cash effects as they stand, not their wrapped total: the
     // cash of a portfolio holds even when the total of what its trades paid out does not.
-    CashLiq = platform::Saturate32(realNetTOT + realNetRM + balance);
-    Cash = platform::Saturate32(realNetTOT + balance);
+    etat_.CashLiq = platform::Saturate32(realNetTOT + realNetRM + balance);
+    etat_.Cash = platform::Saturate32(realNetTOT + balance);
     // The window computes the totals after the changes it made itself: the gate's kept totals
     // must not outlive one that did not go through the operations.
     ConfronteTenus();
@@ -176,7 +178,7 @@ void TCorv::SortOperes(Valeurs* titre) {
 }
 
 void TCorv::SortTitres() {
-    platform::QuickSort(Titres,
+    platform::QuickSort(etat_.Titres,
                         [](const std::unique_ptr<Valeurs>& a, const std::unique_ptr<Valeurs>& b) {
                             return CompareTitres(a.get(), b.get());
                         });
@@ -218,4 +220,48 @@ int CompareTitres(const Valeurs* a, const Valeurs* b) {
     if (la.size() == lb.size())
         return 0;
     return la.size() < lb.size() ? -1 : 1;
+}
+
+void TCorv::SetFichier(std::string fichier) {
+    etat_.Fichier = std::move(fichier);
+}
+
+void TCorv::SetDateRent(double date) {
+    etat_.DateRent = date;
+}
+
+void TCorv::SetDateLiqP(double date) {
+    etat_.DateLiqP = date;
+}
+
+void TCorv::SetDateLiqC(double date) {
+    etat_.DateLiqC = date;
+}
+
+void TCorv::AfficheMonnaieLocale(bool locale) {
+    etat_.Facteur = locale ? etat_.Taux : 1.0f;
+}
+
+void TCorv::MarqueModifie() {
+    etat_.Modifie = true;
+}
+
+void TCorv::NoteHistoriqueDivise(const std::string& nom) {
+    std::vector<std::string>& divises = etat_.HistoriquesDivises;
+    if (std::find(divises.begin(), divises.end(), nom) == divises.end())
+        divises.push_back(nom);
+}
+
+std::vector<std::string> TCorv::PrendAlarmesNonJournalisees() {
+    return std::exchange(etat_.AlarmesNonJournalisees, {});
+}
+
+std::vector<std::string> TCorv::PrendRemarquesHisto() {
+    return std::exchange(etat_.RemarquesHisto, {});
+}
+
+void TCorv::OrdonneTitres(const std::function<bool(const Valeurs&, const Valeurs&)>& avant) {
+    std::stable_sort(etat_.Titres.begin(), etat_.Titres.end(),
+                     [&avant](const std::unique_ptr<Valeurs>& a,
+                              const std::unique_ptr<Valeurs>& b) { return avant(*a, *b); });
 }

@@ -99,7 +99,7 @@ Refus TCorv::Purge() {
     std::vector<Valeurs*> purges;
     std::vector<std::unique_ptr<Valeurs>> essais;
     Changements changements;
-    for (const auto& titre : Titres) {
+    for (const auto& titre : etat_.Titres) {
         if (!APurger(*this, *titre))
             continue;
         essais.push_back(CopyTitre(*titre));
@@ -114,7 +114,7 @@ Refus TCorv::Purge() {
         PurgeTitre(*titre);
         Retient(*titre);
     }
-    Modifie = true;
+    etat_.Modifie = true;
     return {};
 }
 
@@ -157,7 +157,7 @@ Mvt* TCorv::AddPlValueMvt(const Valeurs* titre) {
         return nullptr;
     // The sense follows the realised net gain; the amount is the net cash difference of
     // purchases and sales.
-    return AppendResultMvt(Mouvements, b.PlValNet > 0 ? 'C' : 'D',
+    return AppendResultMvt(etat_.Mouvements, b.PlValNet > 0 ? 'C' : 'D',
                            std::int64_t{b.VRealNet} - b.ARealNet,
                            "+/- value sur le titre " + titre->Libelle);
 }
@@ -165,26 +165,26 @@ Mvt* TCorv::AddPlValueMvt(const Valeurs* titre) {
 void TCorv::RemoveTitre(Valeurs* titre) {
     // Every user reloads the history when TitreHisto differs from its security, so a
     // forgotten name is enough; a freed address could otherwise be reused by a new security.
-    if (TitreHisto == titre) {
-        TitreHisto = nullptr;
-        DateHisto = 0.0;
+    if (etat_.TitreHisto == titre) {
+        etat_.TitreHisto = nullptr;
+        etat_.DateHisto = 0.0;
     }
-    const auto it = std::find_if(Titres.begin(), Titres.end(),
+    const auto it = std::find_if(etat_.Titres.begin(), etat_.Titres.end(),
                                  [titre](const auto& t) { return t.get() == titre; });
-    if (it == Titres.end())
+    if (it == etat_.Titres.end())
         return;
     OublieTenu(*titre);
     FreeOperes(titre);
     titre->Operes.clear();
     titre->Alarmes.clear();
-    Titres.erase(it);
+    etat_.Titres.erase(it);
 }
 
 void TCorv::Transfert(bool uneLigne, const std::string& commentaire) {
     std::int64_t somme = 0;
     bool cumule = false;
-    for (std::size_t i = 0; i < Titres.size();) {
-        Valeurs* titre = Titres[i].get();
+    for (std::size_t i = 0; i < etat_.Titres.size();) {
+        Valeurs* titre = etat_.Titres[i].get();
         if (titre->Bilan.NbInPort != 0 || HasPendingSrd(titre)) {
             ++i;
             continue;
@@ -200,50 +200,50 @@ void TCorv::Transfert(bool uneLigne, const std::string& commentaire) {
         RemoveTitre(titre); // the next security takes index i
     }
     if (cumule)
-        AppendResultMvt(Mouvements, somme > 0 ? 'C' : 'D', somme, commentaire);
+        AppendResultMvt(etat_.Mouvements, somme > 0 ? 'C' : 'D', somme, commentaire);
 }
 
 TransfertEnCours::TransfertEnCours(TCorv& doc)
-    : doc_(doc), fichier_(doc.Fichier), modifie_(doc.Modifie), titreHisto_(doc.TitreHisto),
-      dateHisto_(doc.DateHisto) {
+    : doc_(doc), fichier_(doc.Fichier()), modifie_(doc.Modifie()), titreHisto_(doc.TitreHisto()),
+      dateHisto_(doc.DateHisto()) {
     ListeTitres titres;
-    titres.reserve(doc.Titres.size());
-    copies_.reserve(doc.Titres.size());
-    for (const auto& titre : doc.Titres) {
+    titres.reserve(doc_.etat_.Titres.size());
+    copies_.reserve(doc_.etat_.Titres.size());
+    for (const auto& titre : doc_.etat_.Titres) {
         titres.push_back(CopyTitre(*titre));
         copies_.emplace_back(titre.get(), titres.back().get());
     }
     std::vector<std::unique_ptr<Mvt>> mouvements;
-    mouvements.reserve(doc.Mouvements.size());
-    for (const auto& mouvement : doc.Mouvements)
+    mouvements.reserve(doc_.etat_.Mouvements.size());
+    for (const auto& mouvement : doc_.etat_.Mouvements)
         mouvements.push_back(std::make_unique<Mvt>(*mouvement));
 
-    originaux_ = std::move(doc.Titres);
-    mouvements_ = std::move(doc.Mouvements);
-    doc.Titres = std::move(titres);
-    doc.Mouvements = std::move(mouvements);
+    originaux_ = std::move(doc_.etat_.Titres);
+    mouvements_ = std::move(doc_.etat_.Mouvements);
+    doc_.etat_.Titres = std::move(titres);
+    doc_.etat_.Mouvements = std::move(mouvements);
     // The loaded history names an original; its users load it again for the copy.
-    doc.TitreHisto = nullptr;
-    doc.DateHisto = 0.0;
-    doc.OublieTenus();
+    doc_.etat_.TitreHisto = nullptr;
+    doc_.etat_.DateHisto = 0.0;
+    doc_.OublieTenus();
 }
 
 TransfertEnCours::~TransfertEnCours() {
     if (garde_)
         return;
-    doc_.Titres = std::move(originaux_);
-    doc_.Mouvements = std::move(mouvements_);
-    doc_.Fichier = fichier_;
-    doc_.Modifie = modifie_;
-    doc_.TitreHisto = titreHisto_;
-    doc_.DateHisto = dateHisto_;
+    doc_.etat_.Titres = std::move(originaux_);
+    doc_.etat_.Mouvements = std::move(mouvements_);
+    doc_.etat_.Fichier = fichier_;
+    doc_.etat_.Modifie = modifie_;
+    doc_.etat_.TitreHisto = titreHisto_;
+    doc_.etat_.DateHisto = dateHisto_;
     doc_.OublieTenus();
 }
 
 Refus TransfertEnCours::Restructure(bool suppr, bool cumul, const std::string& intitule) {
     // Purged sales carry the gains of the last computation, and the removal reads the
     // positions: both must be those of the trades as they are now.
-    for (const auto& titre : doc_.Titres) {
+    for (const auto& titre : doc_.etat_.Titres) {
         doc_.SortOperes(titre.get());
         doc_.ComputeTitre(titre.get());
     }
@@ -262,7 +262,7 @@ Valeurs* TransfertEnCours::CopyOf(const Valeurs* original) const {
                                  [original](const auto& paire) { return paire.first == original; });
     if (it == copies_.end())
         return nullptr;
-    for (const auto& titre : doc_.Titres)
+    for (const auto& titre : doc_.etat_.Titres)
         if (titre.get() == it->second)
             return it->second;
     return nullptr;

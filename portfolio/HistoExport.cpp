@@ -69,7 +69,7 @@ ResultatExport ExportHistorique(TCorv& portefeuille, Valeurs* titre, const std::
     // written there.
     if (chemin.empty() || platform::IsUnfitTarget(chemin))
         return {Etat::FichierImpossible, {}};
-    if (portefeuille.TitreHisto != titre) {
+    if (portefeuille.TitreHisto() != titre) {
         try {
             portefeuille.LoadHistoFile(titre);
         } catch (const std::exception& error) {
@@ -77,7 +77,7 @@ ResultatExport ExportHistorique(TCorv& portefeuille, Valeurs* titre, const std::
         }
     }
     const std::string texte =
-        ExportText(TheDatas().Historique, titre->Code, champs, separateur, portefeuille.Facteur);
+        ExportText(TheDatas().Historique, titre->Code, champs, separateur, portefeuille.Facteur());
     platform::AtomicFileWriter fichier(chemin);
     if (!fichier.IsOpen())
         return {Etat::FichierImpossible, {}};

@@ -501,7 +501,7 @@ ResultatImport ImportHistoriques(TCorv& portefeuille, Valeurs* titre, const Mode
     if (!lecteur.IsOpen())
         return resultat;
     resultat.Ouvert = true;
-    resultat.Refus = LitFichier(lecteur, modele, parCode, portefeuille.Facteur, suivi, resultat);
+    resultat.Refus = LitFichier(lecteur, modele, parCode, portefeuille.Facteur(), suivi, resultat);
     if (resultat.Refus || staging.IsEmpty())
         return resultat;
     Fusion(portefeuille, titre, parCode, suivi, resultat).Execute();

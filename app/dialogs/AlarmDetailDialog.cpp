@@ -132,7 +132,8 @@ void AlarmPhrase::Place() {
     Cadre->setMinimumSize(x + kMarge, hauteur + 2 * kMarge);
 }
 
-TDetAlarme::TDetAlarme(QWidget* owner, TCorv* portefeuille, SDetAlarme* alarme, UiPrompts& prompts)
+TDetAlarme::TDetAlarme(QWidget* owner, const TCorv* portefeuille, SDetAlarme* alarme,
+                       UiPrompts& prompts)
     : QDialog(owner), FAlarme(alarme), FPortefeuille(portefeuille), FPrompts(prompts),
       FAvant(*alarme) {
     setObjectName("DetAlarme");

@@ -47,7 +47,7 @@ class TDetAlarme : public QDialog {
 public:
     // alarme: changed in place while the user edits; not owned. Annuler and the close box
     // give it back the fields it had when the dialog opened.
-    TDetAlarme(QWidget* owner, TCorv* portefeuille, SDetAlarme* alarme, UiPrompts& prompts);
+    TDetAlarme(QWidget* owner, const TCorv* portefeuille, SDetAlarme* alarme, UiPrompts& prompts);
 
     QLabel* LibTitre = nullptr;
     QDateEdit* DateVal = nullptr;
@@ -64,7 +64,7 @@ public:
     QPushButton* Button2 = nullptr;
 
     SDetAlarme* FAlarme = nullptr;
-    TCorv* FPortefeuille = nullptr;
+    const TCorv* FPortefeuille = nullptr;
 
     void ShowRecap();
     void EVal1Change();

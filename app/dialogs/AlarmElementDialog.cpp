@@ -14,7 +14,8 @@
 
 #include <algorithm>
 
-TChamp::TChamp(QWidget* owner, TCorv* portefeuille, ElementAlarme* element, UiPrompts& prompts)
+TChamp::TChamp(QWidget* owner, const TCorv* portefeuille, ElementAlarme* element,
+               UiPrompts& prompts)
     : QDialog(owner), FElement(element), FPortefeuille(portefeuille), FPrompts(prompts) {
     setObjectName("Champ");
     setWindowTitle(QString("Définition d'un champ"));

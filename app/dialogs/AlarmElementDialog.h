@@ -19,7 +19,7 @@ class TChamp : public QDialog {
     Q_OBJECT
 public:
     // element: its Param is set on Valider; not owned. Conversion errors go to prompts.
-    TChamp(QWidget* owner, TCorv* portefeuille, ElementAlarme* element, UiPrompts& prompts);
+    TChamp(QWidget* owner, const TCorv* portefeuille, ElementAlarme* element, UiPrompts& prompts);
 
     QLabel* Titre = nullptr;
     QLineEdit* Saisie = nullptr;
@@ -27,7 +27,7 @@ public:
     QPushButton* Button2 = nullptr;
 
     ElementAlarme* FElement = nullptr;
-    TCorv* FPortefeuille = nullptr;
+    const TCorv* FPortefeuille = nullptr;
 
     // The question asked for a kind; empty for the kinds that take no parameter.
     static QString Question(std::int16_t type);

@@ -85,7 +85,7 @@ TFLogs::TFLogs(QWidget* owner, TCorv* portefeuille, UiPrompts& prompts)
 
 void TFLogs::FormCreate() {
     if (FPortefeuille != nullptr)
-        FChemin = TCorv::LogPath(FPortefeuille->Fichier);
+        FChemin = TCorv::LogPath(FPortefeuille->Fichier());
     if (FChemin.empty())
         return;
     alarmlog::Contenu journal = alarmlog::Read(FChemin);

@@ -113,7 +113,7 @@ void Tcash::EditMouvement(Mvt* mouvement) {
     DateOp->setDate(ToQDate(mouvement->Date));
     CB1->setCurrentIndex(mouvement->Sens == 'D' ? 1 : 0);
     Cours->setText(QString::fromStdString(ChampMontantText(
-        MontantAffiche(mouvement->Montant, static_cast<double>(FPortefeuille->Facteur)))));
+        MontantAffiche(mouvement->Montant, static_cast<double>(FPortefeuille->Facteur())))));
     FMontantAffiche = Cours->text();
     LimiteFrappe::Montre(Comment, QString::fromStdString(mouvement->Comment));
     FSensMontre = CB1->currentIndex();
@@ -182,7 +182,7 @@ std::int32_t Tcash::MontantSaisi(const TCorv& doc) const {
     const std::int32_t saisi = doc.TextToCents(Cours->text().toStdString());
     // The amount is typed in the currency shown: back to euro cents, truncated. A factor that
     // is not positive cannot convert anything.
-    const double facteur = static_cast<double>(doc.Facteur);
+    const double facteur = static_cast<double>(doc.Facteur());
     return facteur > 0.0 ? platform::Trunc32(static_cast<double>(saisi) / facteur) : 0;
 }
 

@@ -40,7 +40,7 @@ float Fraction(float pourcent) {
 } // namespace
 
 TForm4::TForm4(QWidget* owner, std::int32_t cours, std::int32_t quantite, int kind,
-               TCorv* portefeuille, UiPrompts& prompts)
+               const TCorv* portefeuille, UiPrompts& prompts)
     : QDialog(owner), FPortefeuille(portefeuille), FQuantite(quantite), FCours(cours), FKind(kind),
       FPrompts(prompts) {
     setObjectName("Form4");
@@ -116,13 +116,13 @@ TForm4::TForm4(QWidget* owner, std::int32_t cours, std::int32_t quantite, int ki
     const ListeTranches* bareme = nullptr;
     if (kind == 1) {
         setWindowTitle("Calcul des frais de type 1");
-        bareme = FPortefeuille ? &FPortefeuille->TranchesFrais1 : nullptr;
+        bareme = FPortefeuille ? &FPortefeuille->TranchesFrais1() : nullptr;
     } else if (kind == 2) {
         setWindowTitle("Calcul des frais de type 2");
-        bareme = FPortefeuille ? &FPortefeuille->TranchesFrais2 : nullptr;
+        bareme = FPortefeuille ? &FPortefeuille->TranchesFrais2() : nullptr;
     } else {
         setWindowTitle(QString("Calcul des frais du Réglement Différé"));
-        bareme = FPortefeuille ? &FPortefeuille->TranchesSRD : nullptr;
+        bareme = FPortefeuille ? &FPortefeuille->TranchesSRD() : nullptr;
         Dep->setVisible(false);
     }
     TrancheFrais trouvee;
@@ -171,7 +171,9 @@ std::int32_t TForm4::Frais() const {
     tranche->Tva = FTva;
     // The deferred-settlement schedule always charges on the whole amount.
     tranche->PlVal = FPlVal && (FKind == 1 || FKind == 2);
-    calcul.TranchesFrais1.push_back(std::move(tranche));
+    ListeTranches frais1;
+    frais1.push_back(std::move(tranche));
+    calcul.ReplaceFrais({}, std::move(frais1), {}, true);
     CalculFrais demande;
     demande.SRD = false;
     demande.Quantite = FQuantite;

@@ -20,8 +20,8 @@ public:
     // cours: the trade's price in cents; kind 1 and 2 are the fee schedules 1 and 2, any other
     // the deferred-settlement schedule. prompts: where conversion errors are shown; not owned.
     // On OK the caller reads the fee from the text of VFrais.
-    TForm4(QWidget* owner, std::int32_t cours, std::int32_t quantite, int kind, TCorv* portefeuille,
-           UiPrompts& prompts);
+    TForm4(QWidget* owner, std::int32_t cours, std::int32_t quantite, int kind,
+           const TCorv* portefeuille, UiPrompts& prompts);
 
     // Reads the bracket back from the edits and shows the fee it gives.
     void VPerFraisChange();
@@ -37,7 +37,7 @@ public:
     QLineEdit* VCours = nullptr;
     QCheckBox* Dep = nullptr;
 
-    TCorv* FPortefeuille = nullptr;
+    const TCorv* FPortefeuille = nullptr;
     std::int32_t FQuantite = 0;
     std::int32_t FSeuil = 0; // cents
     std::int32_t FCours = 0; // cents

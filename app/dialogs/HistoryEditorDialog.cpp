@@ -103,7 +103,7 @@ TFHisto::TFHisto(QWidget* owner, bool* division, Valeurs* titre, TCorv* portefeu
       FPrompts(prompts) {
     // Loaded first: a history that cannot be read must not open an editor whose Valider
     // would write an empty table over it.
-    if (FPortefeuille->TitreHisto != FTitre)
+    if (FPortefeuille->TitreHisto() != FTitre)
         FPortefeuille->LoadHistoFile(FTitre);
 
     setObjectName("FHisto");
@@ -134,7 +134,7 @@ TFHisto::TFHisto(QWidget* owner, bool* division, Valeurs* titre, TCorv* portefeu
     BtDiv->setAutoDefault(false);
 
     // The table holds euros; the grid shows and takes the prices in the displayed currency.
-    const double facteur = FPortefeuille->Facteur;
+    const double facteur = FPortefeuille->Facteur();
     std::vector<MemTableColumn> colonnes = {
         {FieldOf(table, "Date"), "Date", {}, false},
         {FieldOf(table, "Cours"), "Cours", {}, false, facteur, Qt::AlignHCenter},

@@ -75,7 +75,7 @@ QStringList Secteurs(const std::vector<LigneBourse>& lignes) {
 
 } // namespace
 
-TBourse::TBourse(QWidget* owner, TCorv* portefeuille, UiPrompts& prompts)
+TBourse::TBourse(QWidget* owner, const TCorv* portefeuille, UiPrompts& prompts)
     : QDialog(owner), FPortefeuille(portefeuille), FPrompts(prompts) {
     setObjectName("Bourse");
     setWindowTitle("Valeurs disponibles");
@@ -154,7 +154,7 @@ TBourse::TBourse(QWidget* owner, TCorv* portefeuille, UiPrompts& prompts)
 QString TBourse::Dossier() const {
     if (FPortefeuille == nullptr)
         return QString();
-    return QString::fromStdString(FPortefeuille->Repertoire) + "/Bourses/";
+    return QString::fromStdString(FPortefeuille->Repertoire()) + "/Bourses/";
 }
 
 QString TBourse::Marche() const {

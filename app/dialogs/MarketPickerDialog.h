@@ -23,7 +23,7 @@ class UiPrompts;
 class TBourse : public QDialog {
     Q_OBJECT
 public:
-    TBourse(QWidget* owner, TCorv* portefeuille, UiPrompts& prompts);
+    TBourse(QWidget* owner, const TCorv* portefeuille, UiPrompts& prompts);
 
     // Reads the market's list and lists its sectors, then the rows of the first one. A list
     // that is no file this user can read is said so, and lists nothing.
@@ -48,7 +48,7 @@ public:
     QRadioButton* RTous = nullptr;
     QRadioButton* RSel = nullptr;
 
-    TCorv* FPortefeuille = nullptr;
+    const TCorv* FPortefeuille = nullptr;
     bool FValide = false;
     QString FCode;
     QString FLibelle;

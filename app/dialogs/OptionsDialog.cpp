@@ -298,7 +298,7 @@ void TForm6::FormCreate() {
         return;
     // The quote-site list: a digit (the deepest request kind the site serves), then its name.
     std::vector<TQuoteSite> sites;
-    ReadQuoteSites(FPortefeuille->Repertoire + "/servers.lst", sites);
+    ReadQuoteSites(FPortefeuille->Repertoire() + "/servers.lst", sites);
     {
         const QSignalBlocker bloque(Liste);
         auto* modele = qobject_cast<QStandardItemModel*>(Liste->model());
@@ -312,14 +312,14 @@ void TForm6::FormCreate() {
     }
     // Whether or not the list could be read, the schedules come from the document.
     LoadTables();
-    ChkSRD->setChecked(FPortefeuille->AjoutFrais1SRD);
+    ChkSRD->setChecked(FPortefeuille->AjoutFrais1SRD());
 }
 
 void TForm6::LoadTables() {
     TDatas& datas = TheDatas();
-    FillTable(datas.Frais1, FPortefeuille->TranchesFrais1, true);
-    FillTable(datas.Frais2, FPortefeuille->TranchesFrais2, true);
-    FillTable(datas.FrSRD, FPortefeuille->TranchesSRD, false);
+    FillTable(datas.Frais1, FPortefeuille->TranchesFrais1(), true);
+    FillTable(datas.Frais2, FPortefeuille->TranchesFrais2(), true);
+    FillTable(datas.FrSRD, FPortefeuille->TranchesSRD(), false);
 }
 
 void TForm6::ListeChange() {

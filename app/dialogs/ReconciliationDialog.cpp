@@ -125,7 +125,7 @@ void TForm5::FillList() {
     SetSortKey(1);
     if (FPortefeuille != nullptr) {
         QList<QTreeWidgetItem*> lignes;
-        for (const auto& titre : FPortefeuille->Titres) {
+        for (const auto& titre : FPortefeuille->Titres()) {
             for (const auto& op : titre->Operes) {
                 const bool admis = FFiltre == 2 || (FFiltre == 1) == op->Pointe;
                 if (!admis)
@@ -135,7 +135,7 @@ void TForm5::FillList() {
                     QString::fromStdString(platform::DateToStr(op->Date)),
                     QString::number(op->Quantite),
                     QString::fromStdString(platform::FormatFixedUser(
-                        Montant(op->Cours, FPortefeuille->Facteur), 2, 7))});
+                        Montant(op->Cours, FPortefeuille->Facteur()), 2, 7))});
                 ligne->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
                                 Qt::ItemNeverHasChildren);
                 ligne->setCheckState(kSens, op->Pointe ? Qt::Checked : Qt::Unchecked);

@@ -321,7 +321,7 @@ bool TAddOper::OptionSRD() const {
 void TAddOper::EnableFees() {
     const bool option = OptionSRD();
     SRD->setEnabled(option);
-    Frais1->setEnabled(!(option && FPortefeuille != nullptr && !FPortefeuille->AjoutFrais1SRD));
+    Frais1->setEnabled(!(option && FPortefeuille != nullptr && !FPortefeuille->AjoutFrais1SRD()));
 }
 
 void TAddOper::Erreur(const std::exception& erreur) {
@@ -405,8 +405,8 @@ void TAddOper::CPlusValue() {
     MntBrut->setText(Montant(a.MntBrut));
     MntNet->setText(Montant(a.MntNet));
 
-    const std::int64_t cash = std::int64_t{doc.Cash} - FRetraitCash;
-    const std::int64_t cashLiq = std::int64_t{doc.CashLiq} - FRetraitCashLiq;
+    const std::int64_t cash = std::int64_t{doc.Cash()} - FRetraitCash;
+    const std::int64_t cashLiq = std::int64_t{doc.CashLiq()} - FRetraitCashLiq;
     Cash->setText(Montant(doc.IsSrdPending(FTitre, date, OptionSRD()) ? cash : cash + a.EffetCash));
     CashLq->setText(Montant(cashLiq + a.EffetCash));
 }
@@ -466,8 +466,8 @@ void TAddOper::ReverseCashEffect() {
         return;
     }
     const std::int64_t effet = CB1->currentIndex() == 1 ? q * p - f : -(q * p + f);
-    Cash->setText(Montant(doc.Cash));
-    CashLq->setText(Montant(doc.CashLiq));
+    Cash->setText(Montant(doc.Cash()));
+    CashLq->setText(Montant(doc.CashLiq()));
 
     // The document's totals stay as they are; the preview takes the trade off them itself, so
     // that a recomputation while the dialog is open cannot count it twice.

@@ -89,7 +89,7 @@ void AjouteBloc(TQRBand& band, const Mesures& m, double x, double y, const QStri
 
 } // namespace
 
-TEdit1::TEdit1(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille) {
+TEdit1::TEdit1(QWidget* owner, const TCorv* portefeuille) : FPortefeuille(portefeuille) {
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthése du portefeuille");
     QR.Orientation = QPageLayout::Portrait;
@@ -127,7 +127,7 @@ TEdit1::TEdit1(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille
 
     // The figures are those of the main window's summary; the shares come without "%".
     const FiguresSynthese f = CalculeSynthese(doc);
-    const float facteur = doc.Facteur;
+    const float facteur = doc.Facteur();
     const auto montantDe = [&](const char* name, std::int64_t cents) {
         QR.Item(name)->Caption = QString::fromStdString(MontantText(cents, facteur));
     };

@@ -18,12 +18,12 @@ class UiPrompts;
 
 class TEdit1 {
 public:
-    TEdit1(QWidget* owner, TCorv* portefeuille);
+    TEdit1(QWidget* owner, const TCorv* portefeuille);
     TEdit1(const TEdit1&) = delete;
     TEdit1& operator=(const TEdit1&) = delete;
 
     TQuickRep QR;
-    TCorv* FPortefeuille = nullptr;
+    const TCorv* FPortefeuille = nullptr;
 
     void Preview(QPrinter& printer, UiPrompts& prompts) { QR.Preview(printer, prompts); }
     bool Print(QPrinter& printer) { return QR.Print(printer); }

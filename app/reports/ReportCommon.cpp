@@ -101,7 +101,7 @@ std::vector<double> Largeurs(std::span<const Colonne> colonnes, double points, d
 } // namespace
 
 QString DateLiqText(const TCorv& doc) {
-    return QString::fromStdString(platform::FormatDateTime("dd-mmm-yyyy", doc.DateLiqC));
+    return QString::fromStdString(platform::FormatDateTime("dd-mmm-yyyy", doc.DateLiqC()));
 }
 
 TQRBand& AddTitleBand(TQuickRep& report, const TCorv& doc, const QString& title, double width,
@@ -116,7 +116,7 @@ TQRBand& AddTitleBand(TQuickRep& report, const TCorv& doc, const QString& title,
             11.0;
     const double y = 12.0 + sousTitre;
     // A path too long for the page is cut short; the date follows its caption.
-    band.AddLabel("Document", QString::fromStdString(doc.Fichier), QRectF(0.0, y, width, 6.0))
+    band.AddLabel("Document", QString::fromStdString(doc.Fichier()), QRectF(0.0, y, width, 6.0))
         .Elide = true;
     const QString libLiq = QString("Prochaine date de liquidation le ");
     const double x =

@@ -32,7 +32,7 @@ constexpr double kFont = 7.0;
 
 } // namespace
 
-TEdit2::TEdit2(QWidget* owner, TCorv* portefeuille) : FPortefeuille(portefeuille) {
+TEdit2::TEdit2(QWidget* owner, const TCorv* portefeuille) : FPortefeuille(portefeuille) {
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthèse des titres");
     QR.Orientation = QPageLayout::Landscape;
@@ -61,11 +61,11 @@ void TEdit2::FillRepart() {
     platform::MemTable& table = d.Repart;
     const platform::ControlsDisabled calme(table);
     table.EmptyTable();
-    const float facteur = FPortefeuille->Facteur;
+    const float facteur = FPortefeuille->Facteur();
     const auto montant = [facteur](std::int32_t cents) { return Montant(cents, facteur); };
     // Rows go in after the last one, so the report lists the securities in the document's
     // order; the other fields of the table stay empty.
-    for (const auto& titre : FPortefeuille->Titres) {
+    for (const auto& titre : FPortefeuille->Titres()) {
         const BilanTitre& b = titre->Bilan;
         table.Append();
         d.RepartCodeVal.SetAsString(titre->Code);

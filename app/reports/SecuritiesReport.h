@@ -17,12 +17,12 @@ class UiPrompts;
 
 class TEdit2 {
 public:
-    TEdit2(QWidget* owner, TCorv* portefeuille);
+    TEdit2(QWidget* owner, const TCorv* portefeuille);
     TEdit2(const TEdit2&) = delete;
     TEdit2& operator=(const TEdit2&) = delete;
 
     TQuickRep QR;
-    TCorv* FPortefeuille = nullptr;
+    const TCorv* FPortefeuille = nullptr;
 
     void Preview(QPrinter& printer, UiPrompts& prompts) { QR.Preview(printer, prompts); }
     bool Print(QPrinter& printer) { return QR.Print(printer); }

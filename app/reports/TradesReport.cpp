@@ -31,7 +31,7 @@ constexpr double kFont = 8.0;
 
 } // namespace
 
-TEdit3::TEdit3(QWidget* owner, Valeurs* titre, TCorv* portefeuille)
+TEdit3::TEdit3(QWidget* owner, Valeurs* titre, const TCorv* portefeuille)
     : FPortefeuille(portefeuille), FTitre(titre) {
     QR.Owner = owner;
     QR.ReportTitle = QString("Synthése de la valeur ") + QString::fromStdString(titre->Code);
@@ -63,7 +63,7 @@ void TEdit3::FillOperes() {
     platform::MemTable& table = d.Operes;
     const platform::ControlsDisabled calme(table);
     table.EmptyTable();
-    const float facteur = FPortefeuille->Facteur;
+    const float facteur = FPortefeuille->Facteur();
     const auto montant = [facteur](std::int32_t cents) { return Montant(cents, facteur); };
     // Rows go in after the last one, so the report lists the trades in the list's order.
     for (const auto& op : FTitre->Operes) {

@@ -18,12 +18,12 @@ struct Valeurs;
 
 class TEdit3 {
 public:
-    TEdit3(QWidget* owner, Valeurs* titre, TCorv* portefeuille);
+    TEdit3(QWidget* owner, Valeurs* titre, const TCorv* portefeuille);
     TEdit3(const TEdit3&) = delete;
     TEdit3& operator=(const TEdit3&) = delete;
 
     TQuickRep QR;
-    TCorv* FPortefeuille = nullptr;
+    const TCorv* FPortefeuille = nullptr;
     Valeurs* FTitre = nullptr;
 
     void Preview(QPrinter& printer, UiPrompts& prompts) { QR.Preview(printer, prompts); }

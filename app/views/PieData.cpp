@@ -45,6 +45,11 @@ void SortTitresRepart(std::vector<std::unique_ptr<Valeurs>>& titres, std::uint8_
         });
 }
 
+void SortTitresRepart(TCorv& doc, std::uint8_t groupe) {
+    doc.OrdonneTitres(
+        [groupe](const Valeurs& a, const Valeurs& b) { return CompareRepart(a, b, groupe) < 0; });
+}
+
 std::vector<PartCamembert> PartsRepartition(const std::vector<std::unique_ptr<Valeurs>>& titres,
                                             std::uint8_t groupe, int base) {
     struct Groupe {

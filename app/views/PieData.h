@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TCorv;
 struct Valeurs;
 
 // Grouping of the repartition pie (flags; neither = by security code).
@@ -34,6 +35,9 @@ int CompareRepart(const Valeurs& a, const Valeurs& b, std::uint8_t groupe);
 // Sorts the document's list by the key, keeping the order of equal keys, so that securities
 // of one market or sector don't swap places between two redisplays.
 void SortTitresRepart(std::vector<std::unique_ptr<Valeurs>>& titres, std::uint8_t groupe);
+// The same order given to the document's securities, which the tree, the refresh walk and the
+// saved file then follow.
+void SortTitresRepart(TCorv& doc, std::uint8_t groupe);
 
 // One slice per group of consecutive securities with the same key (the list sorted by the
 // key), summing the valuation (basis 1) or the purchase cost (basis 2) of the securities

@@ -24,10 +24,10 @@ void Parts(std::int64_t cash, std::int64_t titres, double& partCash, double& par
 
 FiguresSynthese CalculeSynthese(const TCorv& doc) {
     FiguresSynthese f;
-    const std::int64_t ca = doc.Cash;
-    const std::int64_t ta = doc.ValorNetAct;
-    const std::int64_t cl = doc.CashLiq;
-    const std::int64_t tl = doc.ValorNet;
+    const std::int64_t ca = doc.Cash();
+    const std::int64_t ta = doc.ValorNetAct();
+    const std::int64_t cl = doc.CashLiq();
+    const std::int64_t tl = doc.ValorNet();
 
     f.CashPo = ca;
     f.EvalTi = ta;
@@ -38,18 +38,18 @@ FiguresSynthese CalculeSynthese(const TCorv& doc) {
     f.EvalGloL = cl + tl;
     Parts(cl, tl, f.CashPoPL, f.EvalTiPL);
 
-    f.AchRMB = doc.AchRMBrut;
-    f.VeRMB = doc.VenRMBrut;
+    f.AchRMB = doc.AchRMBrut();
+    f.VeRMB = doc.VenRMBrut();
     f.SoLiqB = f.VeRMB - f.AchRMB;
-    f.AchRMN = doc.AchRMNet;
-    f.VeRMN = doc.VenRMNet;
+    f.AchRMN = doc.AchRMNet();
+    f.VeRMN = doc.VenRMNet();
     f.SoLiqN = f.VeRMN - f.AchRMN;
 
     // The cash movements alone (without the cash of settled trades) and the securities now
     // each cover their coefficient's worth of deferred positions.
-    const std::int64_t mouvements = ca - doc.RealNetTOT;
-    f.CouvT = platform::Trunc64(static_cast<double>(mouvements) * static_cast<double>(doc.CouvC) +
-                                static_cast<double>(ta) * static_cast<double>(doc.CouvT));
+    const std::int64_t mouvements = ca - doc.RealNetTOT();
+    f.CouvT = platform::Trunc64(static_cast<double>(mouvements) * static_cast<double>(doc.CouvC()) +
+                                static_cast<double>(ta) * static_cast<double>(doc.CouvT()));
     const std::int64_t achatsNets = f.AchRMN - f.VeRMN;
     f.CouvE = achatsNets > ca ? achatsNets - ca : 0;
     f.CouvD = f.CouvT - f.CouvE;

@@ -15,9 +15,9 @@ double MontantEuros(float euros, float facteur) {
 }
 
 std::string TypMntText(const TCorv& doc) {
-    if (doc.Facteur == 1.0f)
+    if (doc.Facteur() == 1.0f)
         return "Montants exprimés en Euros";
-    return "Montants exprimés en " + doc.LibLocal;
+    return "Montants exprimés en " + doc.LibLocal();
 }
 
 std::string MontantText(std::int64_t cents, float facteur) {

@@ -118,7 +118,7 @@ TMainForm::TMainForm(const QStringList& arguments, UiPrompts* prompts, QWidget* 
     if (!ouvert)
         FPortefeuille = std::make_unique<TCorv>(FInstallDir);
     FPortefeuille->LoadSettings(reglages.Document);
-    FSyntheses->ShowDatesLiquidation(FPortefeuille->DateLiqP, FPortefeuille->DateLiqC);
+    FSyntheses->ShowDatesLiquidation(FPortefeuille->DateLiqP(), FPortefeuille->DateLiqC());
 
     FRefresh->FollowSettings();
 
@@ -353,10 +353,10 @@ void TMainForm::Guard(const std::function<void()>& command) {
 }
 
 void TMainForm::TellHistoRemarks() {
-    if (!FPortefeuille || FPortefeuille->RemarquesHisto.empty())
+    if (!FPortefeuille || FPortefeuille->RemarquesHisto().empty())
         return;
     QStringList textes;
-    for (const std::string& remarque : std::exchange(FPortefeuille->RemarquesHisto, {}))
+    for (const std::string& remarque : FPortefeuille->PrendRemarquesHisto())
         textes << QString::fromStdString(remarque);
     FPrompts->Notice(this, "Corvane", textes.join("\n\n"), QMessageBox::Warning);
 }

@@ -32,7 +32,7 @@ void TMainForm::ViewLogsExecute() {
     TFLogs dialog(this, FPortefeuille.get(), *FPrompts);
     FPrompts->RunDialog(dialog);
     // Once the alarms have been read the window stops flashing now, not at the next tick.
-    if (!FPortefeuille->AlarmeNouvelle && TimeLogs->isActive())
+    if (!FPortefeuille->AlarmeNouvelle() && TimeLogs->isActive())
         TimeLogsTimer();
 }
 

@@ -86,7 +86,7 @@ void TMainForm::delvalExecute() {
     if (!EditingAllowed(Act(Commande::delval)) || titre == nullptr)
         return;
     TCorv& doc = *FPortefeuille;
-    auto& titres = doc.Titres;
+    auto& titres = doc.Titres();
     const auto place = std::find_if(titres.begin(), titres.end(),
                                     [titre](const auto& t) { return t.get() == titre; });
     if (place == titres.end())

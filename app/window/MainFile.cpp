@@ -57,7 +57,7 @@ QString Remarques(const std::vector<std::string>& remarques) {
 } // namespace
 
 bool TMainForm::ConfirmSave() {
-    if (!FPortefeuille || !FPortefeuille->Modifie)
+    if (!FPortefeuille || !FPortefeuille->Modifie())
         return true;
     QMessageBox::StandardButton reponse = FPrompts->Message(
         this, QString(), QString("Le portefeuille a été modifié.Souhaitez-vous le sauvegarder?"),
@@ -66,20 +66,17 @@ bool TMainForm::ConfirmSave() {
         reponse = ConfirmUnsavedSplits();
     if (reponse == QMessageBox::Yes) {
         FileSave();
-        return FPortefeuille == nullptr || !FPortefeuille->Modifie;
+        return FPortefeuille == nullptr || !FPortefeuille->Modifie();
     }
     return reponse == QMessageBox::No;
 }
 
 void TMainForm::NoteHistoriqueDivise(const Valeurs& titre) {
-    std::vector<std::string>& divises = FPortefeuille->HistoriquesDivises;
-    const std::string nom = titre.Code + " - " + titre.Libelle;
-    if (std::find(divises.begin(), divises.end(), nom) == divises.end())
-        divises.push_back(nom);
+    FPortefeuille->NoteHistoriqueDivise(titre.Code + " - " + titre.Libelle);
 }
 
 QMessageBox::StandardButton TMainForm::ConfirmUnsavedSplits() {
-    const std::vector<std::string>& divises = FPortefeuille->HistoriquesDivises;
+    const std::vector<std::string>& divises = FPortefeuille->HistoriquesDivises();
     if (divises.empty())
         return QMessageBox::No;
     QStringList noms;
@@ -137,8 +134,8 @@ bool TMainForm::OpenPortefeuille(const std::string& path) {
     for (std::string& phrase : nouveau->SommesInexactes())
         remarques.push_back(std::move(phrase));
     FPortefeuille = std::move(nouveau);
-    FSyntheses->ShowDatesLiquidation(FPortefeuille->DateLiqP, FPortefeuille->DateLiqC);
-    setWindowTitle(QString::fromStdString(FPortefeuille->Fichier));
+    FSyntheses->ShowDatesLiquidation(FPortefeuille->DateLiqP(), FPortefeuille->DateLiqC());
+    setWindowTitle(QString::fromStdString(FPortefeuille->Fichier()));
     SetEuroToggle();
     BuildTree();
     if (!remarques.empty())
@@ -151,10 +148,10 @@ void TMainForm::SetEuroToggle() {
     Act(Commande::Commute)->setChecked(true);
     Act(Commande::Commute)
         ->setText(QString("&Affichage en ") +
-                  QString::fromStdString(FPortefeuille ? FPortefeuille->LibLocal : ""));
+                  QString::fromStdString(FPortefeuille ? FPortefeuille->LibLocal() : ""));
     LibMon->setText("Affichage en Euros");
     if (FPortefeuille)
-        FPortefeuille->Facteur = 1.0f;
+        FPortefeuille->AfficheMonnaieLocale(false);
 }
 
 void TMainForm::FileNew() {
@@ -224,10 +221,10 @@ bool TMainForm::MayReplace(const std::string& path) {
 // Writes the document at the path; the document's path, CURRENT and the caption follow only
 // a save that succeeded, so that they never name a file that does not hold the document.
 bool TMainForm::SaveTo(const std::string& path) {
-    const std::string ancien = FPortefeuille->Fichier;
-    FPortefeuille->Fichier = path;
+    const std::string ancien = FPortefeuille->Fichier();
+    FPortefeuille->SetFichier(path);
     const auto abandon = [&] {
-        FPortefeuille->Fichier = ancien;
+        FPortefeuille->SetFichier(ancien);
         return false; // the document stays modified: nothing was saved
     };
     // A folder or a device at the path is not replaced by the document.
@@ -268,11 +265,11 @@ bool TMainForm::SaveTo(const std::string& path) {
 void TMainForm::FileSave() {
     if (!FPortefeuille)
         return;
-    if (FPortefeuille->Fichier.empty()) {
+    if (FPortefeuille->Fichier().empty()) {
         FileSaveAs();
         return;
     }
-    SaveTo(FPortefeuille->Fichier);
+    SaveTo(FPortefeuille->Fichier());
 }
 
 void TMainForm::FileSaveAs() {
@@ -311,7 +308,7 @@ void TMainForm::DropFiles(const QStringList& paths) {
 }
 
 void TMainForm::HelpContents() {
-    const std::string repertoire = FPortefeuille ? FPortefeuille->Repertoire : FInstallDir;
+    const std::string repertoire = FPortefeuille ? FPortefeuille->Repertoire() : FInstallDir;
     const QString page = QString::fromStdString(repertoire) + "/help/guide.htm";
     if (!QFileInfo::exists(page)) {
         FPrompts->Message(this, "Corvane", QString("Impossible d'ouvrir l'aide « %1 ».").arg(page),

@@ -111,7 +111,7 @@ void TMainForm::ActTransfertExecute() {
     const QString nouveau = QFileInfo(saisi).absoluteFilePath();
     TCorv& doc = *FPortefeuille;
     const QString corvane = QString("Corvane");
-    if (SameFile(nouveau, QString::fromStdString(doc.Fichier))) {
+    if (SameFile(nouveau, QString::fromStdString(doc.Fichier()))) {
         FPrompts->Message(this, corvane,
                           QString("Le portefeuille ne peut pas être transféré dans son "
                                   "propre fichier « %1 ».\nIndiquez un nouveau fichier.")
@@ -150,13 +150,13 @@ void TMainForm::ActTransfertExecute() {
                           QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
-    doc.Fichier = nouveau.toStdString();
+    doc.SetFichier(nouveau.toStdString());
     for (;;) {
         const platform::Ecriture resultat = doc.SaveFileChecked(accorde);
         if (resultat.Quoi == platform::Ecriture::Issue::Ecrite)
             break;
         if (resultat.Quoi != platform::Ecriture::Issue::ModifieeAilleurs) {
-            ReportSaveFailure(doc.Fichier, resultat.Raison,
+            ReportSaveFailure(doc.Fichier(), resultat.Raison,
                               QString("Le transfert n'a pas eu lieu : le portefeuille en "
                                       "cours est inchangé."));
             return;
@@ -178,7 +178,7 @@ void TMainForm::ActTransfertExecute() {
     BuildTree();
     ForgetTradeRows();
 
-    FRegistry->Values().Current = doc.Fichier;
+    FRegistry->Values().Current = doc.Fichier();
     SaveSettings();
 }
 

@@ -42,10 +42,10 @@ void TMainForm::DoParamExecute() {
     dialog.Type->SetItemIndex(lus.MajType);
     // Shown with the decimal separator of the rate beside them; both read back.
     std::string texte;
-    doc.FloatToTextTrunc(2, texte, doc.CouvC);
+    doc.FloatToTextTrunc(2, texte, doc.CouvC());
     const QString couvCMontre = QString::fromStdString(AvecSeparateurDecimal(texte));
     dialog.CouvC->setText(couvCMontre);
-    doc.FloatToTextTrunc(2, texte, doc.CouvT);
+    doc.FloatToTextTrunc(2, texte, doc.CouvT());
     const QString couvTMontre = QString::fromStdString(AvecSeparateurDecimal(texte));
     dialog.CouvT->setText(couvTMontre);
 
@@ -81,14 +81,14 @@ void TMainForm::DoParamExecute() {
     if (const Refus faute = choisis.Fault())
         throw platform::ConversionError("Réglage impossible : " + faute.Texte() + ".");
     // The document's own values first: settings that then fail to be written cannot lose them.
-    doc.SetCouverture(tape(dialog.CouvC, couvCMontre) ? nombres.CouvC : doc.CouvC,
-                      tape(dialog.CouvT, couvTMontre) ? nombres.CouvT : doc.CouvT);
+    doc.SetCouverture(tape(dialog.CouvC, couvCMontre) ? nombres.CouvC : doc.CouvC(),
+                      tape(dialog.CouvT, couvTMontre) ? nombres.CouvT : doc.CouvT());
     FRegistry->Values() = choisis;
     FRefresh->FollowSettings();
     doc.LoadSettings(FRegistry->Values().Document);
     if (Act(Commande::Commute)->isChecked()) {
         Act(Commande::Commute)
-            ->setText(QString("&Affichage en ") + QString::fromStdString(doc.LibLocal));
+            ->setText(QString("&Affichage en ") + QString::fromStdString(doc.LibLocal()));
         LibMon->setText("Affichage en Euros");
     }
     RefreshViews(nullptr);

@@ -148,7 +148,7 @@ void TMainForm::RefreshEnded(QuoteRefreshReport report) {
     try {
         if (FPortefeuille) {
             RefreshViews(nullptr);
-            FPortefeuille->Modifie = true;
+            FPortefeuille->MarqueModifie();
         }
     } catch (...) {
         report.NoteError();

@@ -34,16 +34,16 @@ void TMainForm::CommuteExecute() {
     if (!FPortefeuille)
         return;
     TCorv& doc = *FPortefeuille;
-    const QString local = QString::fromStdString(doc.LibLocal);
+    const QString local = QString::fromStdString(doc.LibLocal());
     if (Act(Commande::Commute)->isChecked()) {
         Act(Commande::Commute)->setText(QString("&Affichage en Euros"));
         LibMon->setText(QString("Affichage en ") + local);
-        doc.Facteur = doc.Taux;
+        doc.AfficheMonnaieLocale(true);
         Act(Commande::Commute)->setChecked(false);
     } else {
         Act(Commande::Commute)->setText(QString("&Affichage en ") + local);
         LibMon->setText(QString("Affichage en Euros"));
-        doc.Facteur = 1.0f;
+        doc.AfficheMonnaieLocale(false);
         Act(Commande::Commute)->setChecked(true);
     }
     RefreshViews(nullptr);

@@ -121,7 +121,7 @@ void TMainForm::RefreshViews(Valeurs* titre) {
     if (!FPortefeuille)
         return;
     TCorv& doc = *FPortefeuille;
-    for (const std::unique_ptr<Valeurs>& valeur : doc.Titres) {
+    for (const std::unique_ptr<Valeurs>& valeur : doc.Titres()) {
         if (titre != nullptr && valeur.get() != titre)
             continue;
         doc.SortOperes(valeur.get());
@@ -191,7 +191,7 @@ void TMainForm::BuildTree() {
     }
     FBuildingTree = false;
 
-    for (const std::unique_ptr<Valeurs>& valeur : FPortefeuille->Titres) {
+    for (const std::unique_ptr<Valeurs>& valeur : FPortefeuille->Titres()) {
         auto* noeud = new QTreeWidgetItem(valeur->Bilan.NbInPort != 0 ? detenus : suivis,
                                           {QString::fromStdString(valeur->Libelle)});
         SetRecord(noeud, valeur.get());

@@ -194,7 +194,7 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
     TCorv* const doc = FDocument();
     // While another program holds a folder, the walk waits for it once: the later log lines
     // and histories it cannot write at once are told at its end.
-    const platform::LockBudget::Scope uneAttente(doc->Verrous);
+    const platform::LockBudget::Scope uneAttente(doc->Verrous());
     const QuoteRefreshSettings reglages = FSettings();
     const std::int32_t site = reglages.site;
     if (!depth)
@@ -210,14 +210,14 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
     // security up again before it touches it.
     std::vector<std::string> codes;
     if (only != nullptr) {
-        for (const auto& titre : doc->Titres)
+        for (const auto& titre : doc->Titres())
             if (titre.get() == only) {
                 codes.push_back(only->Code);
                 break;
             }
     } else {
-        codes.reserve(doc->Titres.size());
-        for (const auto& titre : doc->Titres)
+        codes.reserve(doc->Titres().size());
+        for (const auto& titre : doc->Titres())
             codes.push_back(titre->Code);
     }
     const std::int32_t pas =
@@ -255,7 +255,7 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
                                                     ignore);
             }
             if (kind == AskKind::History) {
-                if (doc->TitreHisto != titre)
+                if (doc->TitreHisto() != titre)
                     doc->LoadHistoFile(titre);
                 // A day after today in the file is a mistake, not a history up to date.
                 if (doc->LastHistoDayUpTo(aujourdhui) >= reference)
@@ -292,7 +292,7 @@ void QuoteRefresh::RefreshWalk(Valeurs* only, bool forced, std::optional<AskKind
                     doc->SignaleAlarme();
                     emit AlarmFired(QString::fromStdString(code));
                 }
-            } else if (kind == AskKind::History && doc->TitreHisto == titre) {
+            } else if (kind == AskKind::History && doc->TitreHisto() == titre) {
                 if (!doc->SaveHistoFile().Ecrite())
                     report.nonEnregistres.push_back(doc->HistoFilePath(titre));
             }
@@ -356,9 +356,9 @@ bool QuoteRefresh::FetchCours(AskWeb& ask) {
         // then took the table: the walked security's comes back before its days go in.
         TCorv* const doc = FDocument();
         Valeurs* titre = doc != nullptr ? doc->FindTitre(FTitreCode) : nullptr;
-        if (titre != nullptr && doc->TitreHisto != titre)
+        if (titre != nullptr && doc->TitreHisto() != titre)
             doc->LoadHistoFile(titre);
-        const bool garder = titre != nullptr && doc->TitreHisto == titre;
+        const bool garder = titre != nullptr && doc->TitreHisto() == titre;
         // A day without a real price stays out, so that a later page that prices it goes in.
         std::vector<platform::TDateTime> sansCours;
         bool fin = false;

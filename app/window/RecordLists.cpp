@@ -190,11 +190,11 @@ void RecordLists::FillTitres() {
         return;
     // Rows filled before they join the list, which then takes them in one insertion.
     QList<QTreeWidgetItem*> lignes;
-    for (const std::unique_ptr<Valeurs>& titre : doc->Titres) {
+    for (const std::unique_ptr<Valeurs>& titre : doc->Titres()) {
         if (!titre->SuiviAuto)
             continue;
         auto* ligne = new QTreeWidgetItem;
-        LigneTitre(ligne, *titre, doc->Facteur);
+        LigneTitre(ligne, *titre, doc->Facteur());
         lignes.append(ligne);
         FLignesTitres.emplace(titre.get(), ligne);
     }
@@ -206,7 +206,7 @@ void RecordLists::ShowTitreRow(const Valeurs* titre) {
     const TCorv* doc = FHost.Portefeuille();
     const auto ligne = FLignesTitres.find(titre);
     if (doc != nullptr && ligne != FLignesTitres.end())
-        LigneTitre(ligne->second, *titre, doc->Facteur);
+        LigneTitre(ligne->second, *titre, doc->Facteur());
 }
 
 void RecordLists::FillOperes(Valeurs* titre) {
@@ -222,7 +222,7 @@ void RecordLists::FillOperes(Valeurs* titre) {
     for (QLabel* label : {Libelle, Libelle1, Libelle2})
         label->setText(titreTexte);
     if (const TCorv* doc = FHost.Portefeuille(); titre != nullptr && doc != nullptr) {
-        const float facteur = doc->Facteur;
+        const float facteur = doc->Facteur();
         const auto plusValue = [&](std::int32_t cents) {
             return cents != 0 ? Texte(MontantText(cents, facteur)) : QString();
         };
@@ -264,8 +264,8 @@ void RecordLists::FillCash() {
     const TCorv* doc = FHost.Portefeuille();
     if (doc == nullptr)
         return;
-    const float facteur = doc->Facteur;
-    for (const std::unique_ptr<Mvt>& mvt : doc->Mouvements) {
+    const float facteur = doc->Facteur();
+    for (const std::unique_ptr<Mvt>& mvt : doc->Mouvements()) {
         auto* ligne = new QTreeWidgetItem(
             list, {Texte(platform::DateToStr(mvt->Date)),
                    mvt->Sens == 'C' ? QString("Crédit") : QString("Débit"),
@@ -278,8 +278,8 @@ void RecordLists::FillCash() {
     // The cash list always stands in date order.
     SortList(list);
     RestaureListe(list, etat);
-    VCash->setText(Texte(MontantText(doc->Cash, facteur)));
-    CashL->setText(Texte(MontantText(doc->CashLiq, facteur)));
+    VCash->setText(Texte(MontantText(doc->Cash(), facteur)));
+    CashL->setText(Texte(MontantText(doc->CashLiq(), facteur)));
 }
 
 void RecordLists::ListColumnClick(QTreeWidget* list, int column) {
@@ -347,7 +347,7 @@ Mvt* RecordLists::SelectedMvt() const {
     const TCorv* doc = FHost.Portefeuille();
     if (doc == nullptr || record == nullptr)
         return nullptr;
-    for (const auto& mvt : doc->Mouvements) {
+    for (const auto& mvt : doc->Mouvements()) {
         if (mvt.get() == record)
             return mvt.get();
     }

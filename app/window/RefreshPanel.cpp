@@ -86,7 +86,7 @@ void RefreshPanel::TimeLogsTimer() {
     const TCorv* const doc = FDocument();
     if (doc == nullptr)
         return;
-    if (doc->AlarmeNouvelle) {
+    if (doc->AlarmeNouvelle()) {
         QApplication::alert(FWidgets.window);
         FViewLogsImage = FViewLogsImage == 21 ? 22 : 21;
     } else {

@@ -258,7 +258,7 @@ void SecurityPage::ShowGraphiques(Valeurs* titre) {
     TCorv& doc = *FHost.Portefeuille();
     ChartWidgets& c = *FCharts;
     ClearGraphiques(false);
-    if (doc.TitreHisto != titre && !doc.LoadHistoFile(titre))
+    if (doc.TitreHisto() != titre && !doc.LoadHistoFile(titre))
         return;
     ClearGraphiques(true);
 

@@ -104,9 +104,9 @@ void SecurityPage::ShowIntraday(Valeurs* titre, bool histoLisible) {
     // unless its file could not be read.
     std::int32_t cloture = 0;
     if (histoLisible) {
-        if (doc.TitreHisto != titre)
+        if (doc.TitreHisto() != titre)
             doc.LoadHistoFile(titre);
-        if (doc.TitreHisto == titre)
+        if (doc.TitreHisto() == titre)
             cloture = doc.LastHistoCours();
     }
     const GraphiqueIntraday g = CalculeIntraday(fichier, cloture);

@@ -445,7 +445,7 @@ void SecurityPage::ShowTitre(Valeurs* titre) {
         return;
     TCorv& doc = *FHost.Portefeuille();
     ChartWidgets& c = *FCharts;
-    const float f = doc.Facteur;
+    const float f = doc.Facteur();
     const BilanTitre& b = titre->Bilan;
     const CoursTitre& infos = titre->Infos;
     const auto montant = [f](QLabel* label, std::int64_t cents) {
@@ -503,14 +503,14 @@ void SecurityPage::ShowTitre(Valeurs* titre) {
     // The variation over the history. A history file that cannot be read leaves the table
     // empty: the page is still drawn whole, then the error is reported.
     std::exception_ptr erreur;
-    if (doc.TitreHisto != titre) {
+    if (doc.TitreHisto() != titre) {
         try {
             doc.LoadHistoFile(titre);
         } catch (...) {
             erreur = std::current_exception();
         }
     }
-    const float v = doc.TitreHisto == titre ? doc.HistoVariation(FPerVar) : 0.0f;
+    const float v = doc.TitreHisto() == titre ? doc.HistoVariation(FPerVar) : 0.0f;
     AfficheSigne(c.LVarG, Q(PourcentText(v)), v < 0.0f);
 
     ShowIntraday(titre, !erreur);

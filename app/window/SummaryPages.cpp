@@ -37,6 +37,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -379,7 +380,7 @@ void SummaryPages::ShowPortefeuille() {
     if (document == nullptr)
         return;
     const TCorv& doc = *document;
-    const float facteur = doc.Facteur;
+    const float facteur = doc.Facteur();
     const FiguresSynthese f = CalculeSynthese(doc);
     const auto montant = [facteur](QLabel* label, std::int64_t cents) {
         label->setText(Texte(MontantText(cents, facteur)));
@@ -412,8 +413,8 @@ void SummaryPages::ShowPortefeuille() {
     const QString titre = QString("Répartition cash/titre ") +
                           (courant ? QString("courante") : QString("en liquidation"));
     DessineCamembert(v.Chart3, titre,
-                     courant ? PartsCashTitres(doc.Cash, doc.ValorNetAct)
-                             : PartsCashTitres(doc.CashLiq, doc.ValorNet));
+                     courant ? PartsCashTitres(doc.Cash(), doc.ValorNetAct())
+                             : PartsCashTitres(doc.CashLiq(), doc.ValorNet()));
 }
 
 void SummaryPages::PortCurClick(QWidget* bouton) {
@@ -433,35 +434,41 @@ void SummaryPages::PortCurClick(QWidget* bouton) {
 
 namespace {
 
-// A settlement date taken from its picker, as a whole day in the document and in the
-// settings. The pickers also change when the program shows a document's dates: only a date
-// that differs from the document's is the user's, and false tells the caller that nothing
-// changed.
-bool DateLiquidationChoisie(const QDateEdit* picker, double& reglage, double& dateLiq) {
+// A settlement date taken from its picker, as a whole day. The pickers also change when the
+// program shows a document's dates: only a date that differs from the document's is the
+// user's; none tells the caller that nothing changed.
+std::optional<double> DateLiquidationChoisie(const QDateEdit* picker, double dateLiq) {
     const double jour = FromQDate(picker->date());
     if (jour == std::trunc(dateLiq))
-        return false;
-    dateLiq = jour;
-    reglage = jour;
-    return true;
+        return std::nullopt;
+    return jour;
 }
 
 } // namespace
 
+// The chosen date goes to the document and to the settings alike.
 void SummaryPages::DateLPExit() {
     TCorv* doc = FHost.Portefeuille();
-    if (doc == nullptr ||
-        !DateLiquidationChoisie(DateLP, FHost.Settings().Values().Document.DateLiqP, doc->DateLiqP))
+    if (doc == nullptr)
         return;
+    const std::optional<double> jour = DateLiquidationChoisie(DateLP, doc->DateLiqP());
+    if (!jour)
+        return;
+    doc->SetDateLiqP(*jour);
+    FHost.Settings().Values().Document.DateLiqP = *jour;
     FHost.SaveSettings();
     FHost.RefreshViews(nullptr);
 }
 
 void SummaryPages::DateLCExit() {
     TCorv* doc = FHost.Portefeuille();
-    if (doc == nullptr ||
-        !DateLiquidationChoisie(DateLC, FHost.Settings().Values().Document.DateLiqC, doc->DateLiqC))
+    if (doc == nullptr)
         return;
+    const std::optional<double> jour = DateLiquidationChoisie(DateLC, doc->DateLiqC());
+    if (!jour)
+        return;
+    doc->SetDateLiqC(*jour);
+    FHost.Settings().Values().Document.DateLiqC = *jour;
     FHost.SaveSettings();
     FHost.RefreshViews(nullptr);
 }
@@ -471,8 +478,8 @@ void SummaryPages::DateRentChange() {
     TCorv* doc = FHost.Portefeuille();
     if (doc == nullptr)
         return;
-    doc->DateRent = FromQDate(DateRent->date());
-    FHost.Settings().Values().DateRent = std::trunc(doc->DateRent);
+    doc->SetDateRent(FromQDate(DateRent->date()));
+    FHost.Settings().Values().DateRent = std::trunc(doc->DateRent());
     FHost.SaveSettings();
     FHost.RefreshViews(nullptr);
 }
@@ -519,35 +526,35 @@ void SummaryPages::ShowRepartition() {
                                                                     : QString("Coût d'achat"));
 
     // The document keeps this order: the tree, the refresh walk and the saved file follow it.
-    SortTitresRepart(doc.Titres, FRepartGroup);
+    SortTitresRepart(doc, FRepartGroup);
     if (QPieSeries* serie = DessineCamembert(
-            v.Chart2, titre, PartsRepartition(doc.Titres, FRepartGroup, FRepartBase)))
+            v.Chart2, titre, PartsRepartition(doc.Titres(), FRepartGroup, FRepartBase)))
         connect(serie, &QPieSeries::hovered, this, [this](QPieSlice* tranche, bool dessus) {
             Chart2MouseMove(dessus && tranche != nullptr ? tranche->label() : QString());
         });
 
-    const float facteur = doc.Facteur;
+    const float facteur = doc.Facteur();
     const auto montant = [facteur](QLabel* label, std::int32_t cents) {
         label->setText(Texte(MontantText(cents, facteur)));
     };
-    montant(v.GCoB, doc.CoutBrut);
-    montant(v.GCoN, doc.CoutNet);
-    montant(v.GReaN, doc.ValorNet);
-    montant(v.GReaB, doc.ValorBrut);
+    montant(v.GCoB, doc.CoutBrut());
+    montant(v.GCoN, doc.CoutNet());
+    montant(v.GReaN, doc.ValorNet());
+    montant(v.GReaB, doc.ValorBrut());
     const auto signe = [facteur](QLabel* label, std::int32_t cents) {
         AfficheSigne(label, Texte(MontantText(cents, facteur)), cents < 0);
     };
-    signe(v.GPvB, doc.PlValBrut);
-    signe(v.GPvN, doc.PlValNet);
-    signe(v.GPvLB, doc.PlValLatBrut);
-    signe(v.GPvLN, doc.PlValLatNet);
-    signe(v.GPvLNSRD, doc.PlValLatNetSRD);
+    signe(v.GPvB, doc.PlValBrut());
+    signe(v.GPvN, doc.PlValNet());
+    signe(v.GPvLB, doc.PlValLatBrut());
+    signe(v.GPvLN, doc.PlValLatNet());
+    signe(v.GPvLNSRD, doc.PlValLatNetSRD());
 
     // Yields are kept × 10000: shown as percentages, never scaled by the display factor.
     doc.ComputeRentabilites(FromQDate(DateRent->date()));
-    v.VRentTiB->setText(Texte(PourcentText(static_cast<double>(doc.RentBrut) * 0.01)));
-    v.VRentTiN->setText(Texte(PourcentText(static_cast<double>(doc.RentNet) * 0.01)));
-    montant(v.VTotFrPer, doc.TotFraisPer);
+    v.VRentTiB->setText(Texte(PourcentText(static_cast<double>(doc.RentBrut()) * 0.01)));
+    v.VRentTiN->setText(Texte(PourcentText(static_cast<double>(doc.RentNet()) * 0.01)));
+    montant(v.VTotFrPer, doc.TotFraisPer());
 }
 
 void SummaryPages::BtNbrClick(QWidget* bouton) {
@@ -589,7 +596,7 @@ void SummaryPages::Chart2MouseMove(const QString& libelle) {
         return;
     const std::int32_t valeur =
         FRepartBase == kBaseCout ? titre->Bilan.CoutBrut : titre->Bilan.ValorBrut;
-    FHost.ShowReadOut(Texte(titre->Libelle + " " + MontantText(valeur, doc->Facteur)));
+    FHost.ShowReadOut(Texte(titre->Libelle + " " + MontantText(valeur, doc->Facteur())));
 }
 
 void SummaryPages::BuildRepartColumns() {
@@ -623,11 +630,11 @@ void SummaryPages::FillRepart() {
         const bool detenus = FChamps.OnlyHold->isChecked();
         // Rows filled before they join the list, which then takes them in one insertion.
         QList<QTreeWidgetItem*> lignes;
-        for (const std::unique_ptr<Valeurs>& titre : doc->Titres) {
+        for (const std::unique_ptr<Valeurs>& titre : doc->Titres()) {
             if (detenus && titre->Bilan.NbInPort == 0)
                 continue;
             auto* ligne = new QTreeWidgetItem;
-            LigneRepart(ligne, *titre, ids, doc->Facteur);
+            LigneRepart(ligne, *titre, ids, doc->Facteur());
             lignes.append(ligne);
             FLignesRepart.emplace(titre.get(), ligne);
         }
@@ -646,7 +653,7 @@ void SummaryPages::ShowRepartRow(const Valeurs* titre) {
     const TCorv* doc = FHost.Portefeuille();
     const auto ligne = FLignesRepart.find(titre);
     if (doc != nullptr && ligne != FLignesRepart.end())
-        LigneRepart(ligne->second, *titre, ColonnesAffichees(FColRep), doc->Facteur);
+        LigneRepart(ligne->second, *titre, ColonnesAffichees(FColRep), doc->Facteur());
 }
 
 void SummaryPages::OnlyHoldClick() {

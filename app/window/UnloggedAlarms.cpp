@@ -4,13 +4,12 @@
 
 bool CheckKeepingUnlogged(TCorv& doc, const std::function<bool()>& check, UnloggedAlarms& kept) {
     // Taken from the document at once: a refresh walk may lose the document before it reports.
-    const std::string journal = TCorv::LogPath(doc.Fichier);
+    const std::string journal = TCorv::LogPath(doc.Fichier());
     const auto garder = [&] {
-        const bool perdues = !doc.AlarmesNonJournalisees.empty();
-        for (std::string& ligne : doc.AlarmesNonJournalisees)
+        std::vector<std::string> lignes = doc.PrendAlarmesNonJournalisees();
+        for (std::string& ligne : lignes)
             kept.emplace_back(journal, std::move(ligne));
-        doc.AlarmesNonJournalisees.clear();
-        return perdues;
+        return !lignes.empty();
     };
     bool declenchee = false;
     try {

@@ -29,8 +29,8 @@ protected:
     }
 
     void Local() {
-        doc->LibLocal = "francs";
-        doc->Taux = doc->Facteur = 6.55957f;
+        build::Champs(*doc).LibLocal = "francs";
+        build::Champs(*doc).Taux = build::Champs(*doc).Facteur = 6.55957f;
     }
     std::string HistoPath(const std::string& code) const {
         return dataDir_ + "/historique/" + code + ".his";

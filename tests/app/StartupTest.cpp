@@ -110,8 +110,8 @@ TEST_F(StartupTest, FirstStartWritesEveryDefaultWithItsType) {
     auto form = Start();
     EXPECT_EQ(form->windowTitle(), "Corvane");
     ASSERT_NE(form->Portefeuille(), nullptr);
-    EXPECT_TRUE(form->Portefeuille()->Fichier.empty());
-    EXPECT_EQ(form->Portefeuille()->Repertoire, dataDir_);
+    EXPECT_TRUE(form->Portefeuille()->Fichier().empty());
+    EXPECT_EQ(form->Portefeuille()->Repertoire(), dataDir_);
     EXPECT_FALSE(form->RefreshTimer()->isActive());
     EXPECT_TRUE(prompts.messages.empty());
 
@@ -351,7 +351,7 @@ TEST_F(StartupTest, ImpossibleValuesStartWithDefaultsAndAreToldOnce) {
         const std::string fichier(std::istreambuf_iterator<char>(lu), {});
         {
             auto form = Start();
-            EXPECT_FLOAT_EQ(form->Portefeuille()->Taux, 6.55957f) << c.nom;
+            EXPECT_FLOAT_EQ(form->Portefeuille()->Taux(), 6.55957f) << c.nom;
             ASSERT_EQ(prompts.messages.size(), 1u) << c.nom;
             EXPECT_TRUE(prompts.messages[0].text.contains(QString("la valeur %1 vaut ").arg(c.nom)))
                 << prompts.messages[0].text.toStdString();
@@ -530,12 +530,12 @@ TEST_F(StartupTest, CommandLineNamesTheDocumentOnlyFromThreeArguments) {
     const std::string second = WriteFile("second.cvx", kGoodFile);
     Install([&](platform::SettingsStore& s) { s.WriteString("CURRENT", courant); });
     const QString arg = QString::fromStdString(second);
-    EXPECT_EQ(Start({"corvane"})->Portefeuille()->Fichier, courant);
-    EXPECT_EQ(Start({"corvane", arg})->Portefeuille()->Fichier, courant);
+    EXPECT_EQ(Start({"corvane"})->Portefeuille()->Fichier(), courant);
+    EXPECT_EQ(Start({"corvane", arg})->Portefeuille()->Fichier(), courant);
     auto form = Start({"corvane", arg, "troisieme.cvx"});
-    EXPECT_EQ(form->Portefeuille()->Fichier, second);
+    EXPECT_EQ(form->Portefeuille()->Fichier(), second);
     EXPECT_EQ(form->windowTitle(), arg);
-    EXPECT_EQ(form->Portefeuille()->Mouvements.size(), 1u);
+    EXPECT_EQ(form->Portefeuille()->Mouvements().size(), 1u);
     form.reset();
     // Naming a document on the command line does not make it the last one used.
     ReadKey([&](platform::SettingsStore& s) { EXPECT_EQ(s.ReadString("CURRENT"), courant); });
@@ -548,7 +548,7 @@ TEST_F(StartupTest, UnreadableFirstDocumentGivesANewOne) {
     EXPECT_TRUE(prompts.messages[0].text.startsWith("Format de fichier incorrect!\nLigne 3 "))
         << prompts.messages[0].text.toStdString();
     ASSERT_NE(form->Portefeuille(), nullptr);
-    EXPECT_TRUE(form->Portefeuille()->Fichier.empty());
+    EXPECT_TRUE(form->Portefeuille()->Fichier().empty());
     EXPECT_EQ(form->windowTitle(), "Corvane");
 }
 
@@ -642,11 +642,11 @@ TEST_F(StartupTest, CloseAsksToSaveAndCancelKeepsTheWindow) {
     Install();
     auto form = Start();
     form->show();
-    form->Portefeuille()->Modifie = true;
+    form->Portefeuille()->MarqueModifie();
     prompts.answers = {QMessageBox::Cancel};
     EXPECT_FALSE(form->close());
     ASSERT_NE(form->Portefeuille(), nullptr);
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
     EXPECT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].title, "");
 

@@ -9,6 +9,7 @@
 #include "portfolio/Cv.h"
 #include "support/StoppedLockHolder.h"
 #include "support/TempFolder.h"
+#include "tests/support/Builders.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ class AlarmLogTest : public ::testing::Test {
 protected:
     AlarmLogTest() : corv(dir.Path().string()) {
         platform::Clock::SetFixed(today + platform::EncodeTime(10, 20, 30));
-        corv.Fichier = dir.File("perso.cvx");
+        corv.SetFichier(dir.File("perso.cvx"));
         titre.Code = "12000";
         titre.Libelle = "Société Exemple";
         titre.Infos.Cours = 1300;
@@ -91,7 +92,7 @@ TEST_F(AlarmLogTest, FiredAlarmIsAppendedAndStaysActive) {
     SDetAlarme* a = AddAlarme(titre, false, today, 1250);
     EXPECT_TRUE(corv.CheckAlarmes(&titre));
     EXPECT_TRUE(a->Active);
-    EXPECT_FALSE(corv.Modifie);
+    EXPECT_FALSE(corv.Modifie());
     const auto lignes = LogLines();
     ASSERT_EQ(lignes.size(), 2u);
     EXPECT_EQ(lignes[0], "A|01/01/2024|09:00:00|1|Ancien|ancienne ligne|*");
@@ -174,7 +175,7 @@ TEST_F(AlarmLogTest, LinesTheLogDoesNotTakeAreKeptForTheCaller) {
     AddAlarme(titre, true, today, 1250);
     AddAlarme(titre, false, today, 1300, 1);
     EXPECT_TRUE(corv.CheckAlarmes(&titre));
-    EXPECT_TRUE(corv.AlarmesNonJournalisees.empty());
+    EXPECT_TRUE(corv.AlarmesNonJournalisees().empty());
     EXPECT_EQ(LogLines(), (std::vector<std::string>{achat, vente}));
 
     // A folder standing where the log would be: the alarms fire all the same and their lines
@@ -182,9 +183,10 @@ TEST_F(AlarmLogTest, LinesTheLogDoesNotTakeAreKeptForTheCaller) {
     fs::remove(dir.Path() / "perso.cvl");
     fs::create_directories(dir.Path() / "perso.cvl");
     EXPECT_TRUE(corv.CheckAlarmes(&titre));
-    EXPECT_EQ(corv.AlarmesNonJournalisees, (std::vector<std::string>{achat, vente}));
+    EXPECT_EQ(corv.AlarmesNonJournalisees(), (std::vector<std::string>{achat, vente}));
     EXPECT_TRUE(corv.CheckAlarmes(&titre));
-    EXPECT_EQ(corv.AlarmesNonJournalisees, (std::vector<std::string>{achat, vente, achat, vente}));
+    EXPECT_EQ(corv.AlarmesNonJournalisees(),
+              (std::vector<std::string>{achat, vente, achat, vente}));
     EXPECT_TRUE(fs::is_directory(dir.Path() / "perso.cvl"));
 
     // A pipe there, with or without a reader: the check neither waits on it nor feeds it.
@@ -192,26 +194,27 @@ TEST_F(AlarmLogTest, LinesTheLogDoesNotTakeAreKeptForTheCaller) {
     ASSERT_EQ(::mkfifo((dir.Path() / "perso.cvl").c_str(), 0644), 0);
     const int lecteur = ::open((dir.Path() / "perso.cvl").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(lecteur, 0);
-    corv.AlarmesNonJournalisees.clear();
+    build::Champs(corv).AlarmesNonJournalisees.clear();
     EXPECT_TRUE(corv.CheckAlarmes(&titre));
     char octet = 0;
     EXPECT_LE(::read(lecteur, &octet, 1), 0);
     ::close(lecteur);
     EXPECT_TRUE(corv.CheckAlarmes(&titre));
-    EXPECT_EQ(corv.AlarmesNonJournalisees, (std::vector<std::string>{achat, vente, achat, vente}));
+    EXPECT_EQ(corv.AlarmesNonJournalisees(),
+              (std::vector<std::string>{achat, vente, achat, vente}));
     EXPECT_TRUE(fs::is_fifo(dir.Path() / "perso.cvl"));
 
     // Nothing fired: nothing to keep.
-    corv.AlarmesNonJournalisees.clear();
+    build::Champs(corv).AlarmesNonJournalisees.clear();
     titre.Infos.Cours = 1000;
     EXPECT_FALSE(corv.CheckAlarmes(&titre));
-    EXPECT_TRUE(corv.AlarmesNonJournalisees.empty());
+    EXPECT_TRUE(corv.AlarmesNonJournalisees().empty());
 
     // A document never saved has no log to take them.
     titre.Infos.Cours = 1300;
-    corv.Fichier.clear();
+    build::Champs(corv).Fichier.clear();
     EXPECT_TRUE(corv.CheckAlarmes(&titre));
-    EXPECT_EQ(corv.AlarmesNonJournalisees, (std::vector<std::string>{achat, vente}));
+    EXPECT_EQ(corv.AlarmesNonJournalisees(), (std::vector<std::string>{achat, vente}));
 }
 
 // An append that the log cannot take whole (a full disk, here a limit on file sizes) leaves
@@ -230,7 +233,7 @@ TEST_F(AlarmLogTest, AppendsAreWholeLinesOrNothing) {
     for (const auto& c : cas) {
         SCOPED_TRACE(c.avant);
         std::ofstream(dir.Path() / "perso.cvl", std::ios::binary | std::ios::trunc) << c.avant;
-        corv.AlarmesNonJournalisees.clear();
+        build::Champs(corv).AlarmesNonJournalisees.clear();
         rlimit old{};
         ::getrlimit(RLIMIT_FSIZE, &old);
         rlimit petite = old;
@@ -242,7 +245,7 @@ TEST_F(AlarmLogTest, AppendsAreWholeLinesOrNothing) {
         std::signal(SIGXFSZ, oldHandler);
         std::ifstream f(dir.Path() / "perso.cvl", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), c.apres);
-        EXPECT_EQ(corv.AlarmesNonJournalisees.empty(), c.apres != c.avant);
+        EXPECT_EQ(corv.AlarmesNonJournalisees().empty(), c.apres != c.avant);
     }
 }
 
@@ -276,7 +279,7 @@ TEST_F(AlarmLogTest, AQuoteIsCheckedOnlyWhenItsPriceMoves) {
     EXPECT_EQ(LogLines(), std::vector<std::string>{achat});
     EXPECT_FALSE(quote(1200, 900));
     EXPECT_EQ(LogLines(), std::vector<std::string>{achat});
-    EXPECT_FALSE(corv.Modifie);
+    EXPECT_FALSE(corv.Modifie());
 }
 
 TEST_F(AlarmLogTest, AnUnreadableHistoryStillRecordsTheAlarmsFiredBeforeIt) {
@@ -294,14 +297,14 @@ TEST_F(AlarmLogTest, AnUnreadableHistoryStillRecordsTheAlarmsFiredBeforeIt) {
     fs::remove(dir.Path() / "perso.cvl");
     fs::create_directories(dir.Path() / "perso.cvl");
     EXPECT_THROW(corv.CheckAlarmes(&titre), platform::ConversionError);
-    EXPECT_EQ(corv.AlarmesNonJournalisees, std::vector<std::string>{achat});
+    EXPECT_EQ(corv.AlarmesNonJournalisees(), std::vector<std::string>{achat});
 }
 
 TEST_F(AlarmLogTest, WithoutALogTheCheckStillWorks) {
     // Never saved, a name too short for an extension, and a folder that does not exist.
     for (const std::string& fichier :
          {std::string(), std::string("cvx"), dir.File("absent/perso.cvx")}) {
-        corv.Fichier = fichier;
+        corv.SetFichier(fichier);
         Valeurs t;
         t.Infos.Cours = 1300;
         SDetAlarme* expiree = AddAlarme(t, true, today - 1, 1250);
@@ -320,7 +323,7 @@ TEST_F(AlarmLogTest, WithoutALogTheCheckStillWorks) {
 // for no lock, and the writes of one walk (log lines and a history) wait for it once, keeping
 // what they could not write.
 TEST_F(AlarmLogTest, TheLockIsTakenOnlyToWriteAndWaitedForOncePerWalk) {
-    corv.Verrous.SetWait(std::chrono::milliseconds(100));
+    corv.Verrous().SetWait(std::chrono::milliseconds(100));
     AddAlarme(titre, true, today, 1250);
     fs::create_directories(dir.Path() / "historique");
     {
@@ -328,38 +331,38 @@ TEST_F(AlarmLogTest, TheLockIsTakenOnlyToWriteAndWaitedForOncePerWalk) {
         ASSERT_TRUE(autre.Holding());
         titre.Infos.Cours = 1000; // below the threshold
         EXPECT_FALSE(corv.CheckAlarmes(&titre));
-        EXPECT_EQ(corv.Verrous.Attempts(), 0);
+        EXPECT_EQ(corv.Verrous().Attempts(), 0);
         EXPECT_TRUE(fs::exists(dir.Path() / "perso.cvl")); // created all the same
 
         titre.Infos.Cours = 1300;
         {
-            const platform::LockBudget::Scope marche(corv.Verrous);
+            const platform::LockBudget::Scope marche(corv.Verrous());
             for (int i = 0; i < 3; ++i)
                 EXPECT_TRUE(corv.CheckAlarmes(&titre)) << i;
-            corv.TitreHisto = &titre;
+            build::Champs(corv).TitreHisto = &titre;
             CoursTitre jour{};
             jour.Date = today - 1;
             jour.Cours = 1300;
             corv.AddHistoPoint(jour);
             EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
         }
-        EXPECT_EQ(corv.Verrous.Attempts(), 4);
-        EXPECT_EQ(corv.Verrous.FailedWaits(), 1);
-        EXPECT_EQ(corv.AlarmesNonJournalisees, std::vector<std::string>(3, achat));
+        EXPECT_EQ(corv.Verrous().Attempts(), 4);
+        EXPECT_EQ(corv.Verrous().FailedWaits(), 1);
+        EXPECT_EQ(corv.AlarmesNonJournalisees(), std::vector<std::string>(3, achat));
         EXPECT_FALSE(fs::exists(corv.HistoFilePath(&titre)));
         // Alone, a check is a command of its own: it may wait again.
         EXPECT_TRUE(corv.CheckAlarmes(&titre));
-        EXPECT_EQ(corv.Verrous.FailedWaits(), 2);
+        EXPECT_EQ(corv.Verrous().FailedWaits(), 2);
         EXPECT_TRUE(LogLines().empty());
     }
     // A new walk once the other program is gone: its writes go through.
-    corv.AlarmesNonJournalisees.clear();
+    build::Champs(corv).AlarmesNonJournalisees.clear();
     {
-        const platform::LockBudget::Scope marche(corv.Verrous);
+        const platform::LockBudget::Scope marche(corv.Verrous());
         EXPECT_TRUE(corv.CheckAlarmes(&titre));
         EXPECT_TRUE(corv.SaveHistoFile().Ecrite());
     }
-    EXPECT_TRUE(corv.AlarmesNonJournalisees.empty());
+    EXPECT_TRUE(corv.AlarmesNonJournalisees().empty());
     EXPECT_EQ(LogLines(), std::vector<std::string>{achat});
     EXPECT_TRUE(fs::exists(corv.HistoFilePath(&titre)));
 }

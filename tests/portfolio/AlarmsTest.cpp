@@ -3,6 +3,7 @@
 #include "portfolio/Cv.h"
 #include "portfolio/Fdatas.h"
 #include "support/TempFolder.h"
+#include "tests/support/Builders.h"
 
 #include <gtest/gtest.h>
 
@@ -266,16 +267,16 @@ TEST_F(AlarmsTest, ReplaceAlarmesTakesTheValidatedListAndMarksTheDocumentModifie
     nouvelles.push_back(std::make_unique<SDetAlarme>(Alarme(Element(2, 0), 1, Element(1, 0))));
     const std::vector<const SDetAlarme*> donnees = {nouvelles[0].get(), nouvelles[1].get()};
 
-    corv.Modifie = false;
+    build::Champs(corv).Modifie = false;
     corv.ReplaceAlarmes(&titre, std::move(nouvelles));
-    EXPECT_TRUE(corv.Modifie);
+    EXPECT_TRUE(corv.Modifie());
     ASSERT_EQ(titre.Alarmes.size(), 2u);
     EXPECT_EQ(titre.Alarmes[0].get(), donnees[0]);
     EXPECT_EQ(titre.Alarmes[1].get(), donnees[1]);
 
-    corv.Modifie = false;
+    build::Champs(corv).Modifie = false;
     corv.ReplaceAlarmes(&titre, {});
-    EXPECT_TRUE(corv.Modifie);
+    EXPECT_TRUE(corv.Modifie());
     EXPECT_TRUE(titre.Alarmes.empty());
 }
 

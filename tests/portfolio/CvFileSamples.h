@@ -29,23 +29,23 @@ inline Valeurs& AddValeur(TCorv& doc, const std::string& code, const std::string
     auto v = std::make_unique<Valeurs>();
     v->Code = code;
     v->Libelle = libelle;
-    doc.Titres.push_back(std::move(v));
-    return *doc.Titres.back();
+    build::Champs(doc).Titres.push_back(std::move(v));
+    return *doc.Titres().back();
 }
 
 // A document that uses every line kind and every stored field.
 inline void FillRichDocument(TCorv& doc) {
     using platform::EncodeDate;
     using platform::EncodeTime;
-    doc.Cash = 123456;
-    doc.CouvC = 2.5f;
-    doc.CouvT = 0.75f;
-    doc.AjoutFrais1SRD = false;
-    build::AddBracket(doc.TranchesSRD, 0, 0.002f, 150, 0.196f);
-    build::AddBracket(doc.TranchesSRD, 1000000, 0.0015f, 0, 0.196f);
-    build::AddBracket(doc.TranchesFrais1, 0, 0.0065f, 500, 0.0f);
-    build::AddBracket(doc.TranchesFrais1, 100000, 0.0045f, 0, 0.2f, true);
-    build::AddBracket(doc.TranchesFrais2, 0, 0.001f, 99, 0.196f, true);
+    build::Champs(doc).Cash = 123456;
+    build::Champs(doc).CouvC = 2.5f;
+    build::Champs(doc).CouvT = 0.75f;
+    build::Champs(doc).AjoutFrais1SRD = false;
+    build::AddBracket(build::Champs(doc).TranchesSRD, 0, 0.002f, 150, 0.196f);
+    build::AddBracket(build::Champs(doc).TranchesSRD, 1000000, 0.0015f, 0, 0.196f);
+    build::AddBracket(build::Champs(doc).TranchesFrais1, 0, 0.0065f, 500, 0.0f);
+    build::AddBracket(build::Champs(doc).TranchesFrais1, 100000, 0.0045f, 0, 0.2f, true);
+    build::AddBracket(build::Champs(doc).TranchesFrais2, 0, 0.001f, 99, 0.196f, true);
 
     Valeurs& a = AddValeur(doc, "12027", "Société Générale");
     a.NomBourse = "Paris";
@@ -104,12 +104,12 @@ inline void FillRichDocument(TCorv& doc) {
 // Every stored field of two documents is equal; the fields that the file does not hold are
 // checked by the tests that care about them.
 inline void ExpectSameStored(const TCorv& a, const TCorv& b) {
-    EXPECT_EQ(a.Cash, b.Cash);
-    EXPECT_EQ(a.CouvC, b.CouvC);
-    EXPECT_EQ(a.CouvT, b.CouvT);
-    EXPECT_EQ(a.AjoutFrais1SRD, b.AjoutFrais1SRD);
-    const ListeTranches* la[] = {&a.TranchesSRD, &a.TranchesFrais1, &a.TranchesFrais2};
-    const ListeTranches* lb[] = {&b.TranchesSRD, &b.TranchesFrais1, &b.TranchesFrais2};
+    EXPECT_EQ(a.Cash(), b.Cash());
+    EXPECT_EQ(a.CouvC(), b.CouvC());
+    EXPECT_EQ(a.CouvT(), b.CouvT());
+    EXPECT_EQ(a.AjoutFrais1SRD(), b.AjoutFrais1SRD());
+    const ListeTranches* la[] = {&a.TranchesSRD(), &a.TranchesFrais1(), &a.TranchesFrais2()};
+    const ListeTranches* lb[] = {&b.TranchesSRD(), &b.TranchesFrais1(), &b.TranchesFrais2()};
     for (int k = 0; k < 3; ++k) {
         ASSERT_EQ(la[k]->size(), lb[k]->size()) << "schedule " << k;
         for (std::size_t i = 0; i < la[k]->size(); ++i) {
@@ -120,13 +120,13 @@ inline void ExpectSameStored(const TCorv& a, const TCorv& b) {
             EXPECT_EQ(x.Tva, y.Tva);
             EXPECT_EQ(x.MntMin, y.MntMin);
             // Deferred-settlement rows carry the document's option.
-            EXPECT_EQ(k == 0 ? a.AjoutFrais1SRD : x.PlVal, y.PlVal) << "schedule " << k;
+            EXPECT_EQ(k == 0 ? a.AjoutFrais1SRD() : x.PlVal, y.PlVal) << "schedule " << k;
         }
     }
-    ASSERT_EQ(a.Titres.size(), b.Titres.size());
-    for (std::size_t i = 0; i < a.Titres.size(); ++i) {
-        const Valeurs& x = *a.Titres[i];
-        const Valeurs& y = *b.Titres[i];
+    ASSERT_EQ(a.Titres().size(), b.Titres().size());
+    for (std::size_t i = 0; i < a.Titres().size(); ++i) {
+        const Valeurs& x = *a.Titres()[i];
+        const Valeurs& y = *b.Titres()[i];
         SCOPED_TRACE("security " + x.Code);
         EXPECT_EQ(x.Code, y.Code);
         EXPECT_EQ(x.Libelle, y.Libelle);
@@ -173,10 +173,10 @@ inline void ExpectSameStored(const TCorv& a, const TCorv& b) {
             EXPECT_EQ(s.Oper, t.Oper);
         }
     }
-    ASSERT_EQ(a.Mouvements.size(), b.Mouvements.size());
-    for (std::size_t i = 0; i < a.Mouvements.size(); ++i) {
-        const Mvt& m = *a.Mouvements[i];
-        const Mvt& n = *b.Mouvements[i];
+    ASSERT_EQ(a.Mouvements().size(), b.Mouvements().size());
+    for (std::size_t i = 0; i < a.Mouvements().size(); ++i) {
+        const Mvt& m = *a.Mouvements()[i];
+        const Mvt& n = *b.Mouvements()[i];
         EXPECT_EQ(m.Pointe, n.Pointe);
         EXPECT_EQ(m.Date, n.Date);
         EXPECT_EQ(m.Sens, n.Sens);

@@ -27,7 +27,7 @@ namespace {
 
 std::vector<std::string> Libelles(const TCorv& doc) {
     std::vector<std::string> out;
-    for (const auto& t : doc.Titres)
+    for (const auto& t : doc.Titres())
         out.push_back(t->Libelle);
     return out;
 }
@@ -45,11 +45,11 @@ Valeurs Modele(const std::string& code, const std::string& libelle) {
 // by the tests of what they affect.
 TEST(Document, NewDocumentIsEmptyUnsavedAndUnmodified) {
     TCorv doc("/data/dir");
-    EXPECT_EQ(doc.Repertoire, "/data/dir");
-    EXPECT_TRUE(doc.Fichier.empty());
-    EXPECT_FALSE(doc.Modifie);
-    EXPECT_TRUE(doc.Titres.empty() && doc.Mouvements.empty());
-    EXPECT_EQ(doc.TitreHisto, nullptr);
+    EXPECT_EQ(doc.Repertoire(), "/data/dir");
+    EXPECT_TRUE(doc.Fichier().empty());
+    EXPECT_FALSE(doc.Modifie());
+    EXPECT_TRUE(doc.Titres().empty() && doc.Mouvements().empty());
+    EXPECT_EQ(doc.TitreHisto(), nullptr);
 }
 
 TEST(Document, AddTitreCopiesTheModelAndRefusesExistingAndUnstorableCodes) {
@@ -70,9 +70,9 @@ TEST(Document, AddTitreCopiesTheModelAndRefusesExistingAndUnstorableCodes) {
 
     Valeurs* ajoute = doc.AddTitre(modele);
     ASSERT_NE(ajoute, nullptr);
-    EXPECT_TRUE(doc.Modifie);
-    ASSERT_EQ(doc.Titres.size(), 1u);
-    EXPECT_EQ(doc.Titres[0].get(), ajoute);
+    EXPECT_TRUE(doc.Modifie());
+    ASSERT_EQ(doc.Titres().size(), 1u);
+    EXPECT_EQ(doc.Titres()[0].get(), ajoute);
     EXPECT_EQ(ajoute->Code, "12027");
     EXPECT_EQ(ajoute->Libelle, "Société Générale");
     EXPECT_EQ(ajoute->NomBourse, "Paris");
@@ -87,16 +87,16 @@ TEST(Document, AddTitreCopiesTheModelAndRefusesExistingAndUnstorableCodes) {
     EXPECT_TRUE(ajoute->Operes.empty());
     EXPECT_TRUE(ajoute->Alarmes.empty());
 
-    doc.Modifie = false;
+    build::Champs(doc).Modifie = false;
     EXPECT_EQ(doc.AddTitre(Modele("12027", "Autre")), nullptr);
-    EXPECT_FALSE(doc.Modifie);
-    EXPECT_EQ(doc.Titres.size(), 1u);
-    EXPECT_EQ(doc.Titres[0]->Libelle, "Société Générale");
+    EXPECT_FALSE(doc.Modifie());
+    EXPECT_EQ(doc.Titres().size(), 1u);
+    EXPECT_EQ(doc.Titres()[0]->Libelle, "Société Générale");
 
     // Codes compare byte for byte: a change of case is another security.
     ASSERT_NE(doc.AddTitre(Modele("ab1", "x")), nullptr);
     ASSERT_NE(doc.AddTitre(Modele("AB1", "y")), nullptr);
-    EXPECT_EQ(doc.Titres.size(), 3u);
+    EXPECT_EQ(doc.Titres().size(), 3u);
     EXPECT_EQ(doc.FindTitre("AB1")->Libelle, "y");
     EXPECT_EQ(doc.FindTitre("ab1")->Libelle, "x");
     EXPECT_EQ(doc.FindTitre("ab"), nullptr);
@@ -105,7 +105,7 @@ TEST(Document, AddTitreCopiesTheModelAndRefusesExistingAndUnstorableCodes) {
     // Codes that the portfolio file would not give back as they are could come back as
     // another security's ("AB|C" as "AB/C"): refused, with the reason, and nothing changes.
     ASSERT_NE(doc.AddTitre(Modele("AB/C", "z")), nullptr);
-    doc.Modifie = false;
+    build::Champs(doc).Modifie = false;
     for (const std::string& code :
          {std::string("AB|C"), std::string("AB\nC"), std::string("AB\rC"), std::string("AB\0C", 4),
           std::string("AB\xE9"), std::string(cvfile::kMaxLineTexts + 1, '1')}) {
@@ -114,8 +114,8 @@ TEST(Document, AddTitreCopiesTheModelAndRefusesExistingAndUnstorableCodes) {
         EXPECT_EQ(doc.AddTitre(Modele(code, "w"), &refus), nullptr);
         EXPECT_TRUE(refus);
         EXPECT_EQ(refus, TCorv::CodeRefuse(code));
-        EXPECT_EQ(doc.Titres.size(), 4u);
-        EXPECT_FALSE(doc.Modifie);
+        EXPECT_EQ(doc.Titres().size(), 4u);
+        EXPECT_FALSE(doc.Modifie());
     }
     Refus refus;
     EXPECT_EQ(doc.AddTitre(Modele("AB/C", "autre"), &refus), nullptr);
@@ -206,30 +206,30 @@ TEST(Document, TotalsAddThePositionsAndTheCashMovements) {
     a.Bilan.RealNetRM = 150;
     b.Bilan.RealNetRM = 50;
     a.Bilan.TotFraisPer = 77; // not a total of this operation
-    doc.TotFraisPer = 5;
-    doc.RentBrut = 6;
-    doc.RentNet = 7;
+    build::Champs(doc).TotFraisPer = 5;
+    build::Champs(doc).RentBrut = 6;
+    build::Champs(doc).RentNet = 7;
 
     doc.ComputeTotals();
-    EXPECT_EQ(doc.NbInPort, 7);
-    EXPECT_EQ(doc.ValorNetAct, 1234);
-    EXPECT_EQ(doc.PlValLatNetSRD, -11);
-    EXPECT_EQ(doc.TotFrais, 7);
-    EXPECT_EQ(doc.RealNetTOT, -500);
-    EXPECT_EQ(doc.RealNetRM, 200);
-    EXPECT_EQ(doc.TotFraisPer, 0);
-    EXPECT_EQ(doc.RentBrut, 0);
-    EXPECT_EQ(doc.RentNet, 0);
+    EXPECT_EQ(doc.NbInPort(), 7);
+    EXPECT_EQ(doc.ValorNetAct(), 1234);
+    EXPECT_EQ(doc.PlValLatNetSRD(), -11);
+    EXPECT_EQ(doc.TotFrais(), 7);
+    EXPECT_EQ(doc.RealNetTOT(), -500);
+    EXPECT_EQ(doc.RealNetRM(), 200);
+    EXPECT_EQ(doc.TotFraisPer(), 0);
+    EXPECT_EQ(doc.RentBrut(), 0);
+    EXPECT_EQ(doc.RentNet(), 0);
     // No movement: the cash is what the trades did.
-    EXPECT_EQ(doc.Cash, -500);
-    EXPECT_EQ(doc.CashLiq, -300);
+    EXPECT_EQ(doc.Cash(), -500);
+    EXPECT_EQ(doc.CashLiq(), -300);
 
     build::AddMovement(doc, 1, 'C', 1000);
     build::AddMovement(doc, 2, 'D', 250);
     build::AddMovement(doc, 3, 'X', 999999); // neither credit nor debit: not counted
     doc.ComputeTotals();
-    EXPECT_EQ(doc.Cash, 250);
-    EXPECT_EQ(doc.CashLiq, 450);
+    EXPECT_EQ(doc.Cash(), 250);
+    EXPECT_EQ(doc.CashLiq(), 450);
 }
 
 TEST(Document, CashBalanceIsExactToTheCentAboveFloatPrecision) {
@@ -241,8 +241,8 @@ TEST(Document, CashBalanceIsExactToTheCentAboveFloatPrecision) {
     build::AddMovement(doc, 3, 'C', 2000000000);
     build::AddMovement(doc, 4, 'D', 1999999999);
     doc.ComputeTotals();
-    EXPECT_EQ(doc.Cash, 16777222);
-    EXPECT_EQ(doc.CashLiq, 16777222);
+    EXPECT_EQ(doc.Cash(), 16777222);
+    EXPECT_EQ(doc.CashLiq(), 16777222);
 }
 
 TEST(Document, TotalsWrapLikeInt32WithoutOverflowing) {
@@ -250,7 +250,7 @@ TEST(Document, TotalsWrapLikeInt32WithoutOverflowing) {
     AddValeur(doc, "1", "a").Bilan.ValorBrut = std::numeric_limits<std::int32_t>::max();
     AddValeur(doc, "2", "b").Bilan.ValorBrut = 1;
     doc.ComputeTotals();
-    EXPECT_EQ(doc.ValorBrut, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(doc.ValorBrut(), std::numeric_limits<std::int32_t>::min());
 }
 
 // The portfolio's totals hold in the same 32-bit cents as a security's sums: the trade or the
@@ -288,9 +288,9 @@ TEST(Document, ChangesThatWouldTakeAPortfolioTotalBeyondTheCentsAreRefused) {
          "« solde cash »"},
         {"credit", [&](TCorv& d) { return d.AddMvt(credit('C', 1700000000)); }, "« solde cash »"},
         {"debit lowered",
-         [&](TCorv& d) { return d.ReplaceMvt(d.Mouvements[2].get(), credit('D', 1)); },
+         [&](TCorv& d) { return d.ReplaceMvt(d.Mouvements()[2].get(), credit('D', 1)); },
          "« solde cash »"},
-        {"debit deleted", [](TCorv& d) { return d.DeleteMvt(d.Mouvements[2].get()); },
+        {"debit deleted", [](TCorv& d) { return d.DeleteMvt(d.Mouvements()[2].get()); },
          "« solde cash »"},
     };
     for (const Cas& c : cas) {
@@ -302,16 +302,16 @@ TEST(Document, ChangesThatWouldTakeAPortfolioTotalBeyondTheCentsAreRefused) {
         build::AddMovement(d, 45000, 'C', 2000000000);
         build::AddMovement(d, 45000, 'D', 2000000000);
         build::Recompute(d);
-        ASSERT_EQ(d.Cash, 500000000);
-        d.Modifie = false;
+        ASSERT_EQ(d.Cash(), 500000000);
+        build::Champs(d).Modifie = false;
 
         const std::string refus = c.change(d).Texte();
         EXPECT_NE(refus.find(c.total), std::string::npos) << refus;
-        EXPECT_FALSE(d.Modifie);
+        EXPECT_FALSE(d.Modifie());
         EXPECT_EQ(d.FindTitre("A")->Operes.size(), 1u);
         EXPECT_TRUE(d.FindTitre("B")->Operes.empty());
-        ASSERT_EQ(d.Mouvements.size(), 3u);
-        EXPECT_EQ(d.Mouvements[2]->Montant, 2000000000);
+        ASSERT_EQ(d.Mouvements().size(), 3u);
+        EXPECT_EQ(d.Mouvements()[2]->Montant, 2000000000);
         // Within the cents, the same change goes through.
         EXPECT_EQ(d.AddMvt(credit('C', 1000000000)), Refus{});
     }
@@ -324,8 +324,8 @@ TEST(Document, ChangesThatWouldTakeAPortfolioTotalBeyondTheCentsAreRefused) {
     build::AddMovement(d, 45000, 'C', 2000000000);
     build::AddMovement(d, 45000, 'C', 2000000000);
     build::Recompute(d);
-    EXPECT_EQ(d.Cash, 1000000000);
-    EXPECT_EQ(d.CashLiq, 1000000000);
+    EXPECT_EQ(d.Cash(), 1000000000);
+    EXPECT_EQ(d.CashLiq(), 1000000000);
 }
 
 // A record dated where no date text reaches would make every later save fail: the operations
@@ -348,7 +348,7 @@ TEST(Document, OperationsRefuseDatesTheFileCannotWrite) {
         mvt.Date = 45000;
         mvt.Montant = 100;
         ASSERT_EQ(doc.AddMvt(mvt), "");
-        doc.Modifie = false;
+        build::Champs(doc).Modifie = false;
 
         Operes horsDate = op;
         horsDate.Date = date;
@@ -357,12 +357,12 @@ TEST(Document, OperationsRefuseDatesTheFileCannotWrite) {
         EXPECT_NE(doc.AddOpere(t, horsDate), "");
         EXPECT_NE(doc.ReplaceOpere(t, t->Operes[0].get(), horsDate), "");
         EXPECT_NE(doc.AddMvt(mvtHorsDate), "");
-        EXPECT_NE(doc.ReplaceMvt(doc.Mouvements[0].get(), mvtHorsDate), "");
-        EXPECT_FALSE(doc.Modifie);
+        EXPECT_NE(doc.ReplaceMvt(doc.Mouvements()[0].get(), mvtHorsDate), "");
+        EXPECT_FALSE(doc.Modifie());
         ASSERT_EQ(t->Operes.size(), 1u);
         EXPECT_EQ(t->Operes[0]->Date, 45000);
-        ASSERT_EQ(doc.Mouvements.size(), 1u);
-        EXPECT_EQ(doc.Mouvements[0]->Date, 45000);
+        ASSERT_EQ(doc.Mouvements().size(), 1u);
+        EXPECT_EQ(doc.Mouvements()[0]->Date, 45000);
     }
 }
 
@@ -395,13 +395,13 @@ TEST(Document, OperationsRefuseARecordThatIsNotTheirs) {
     };
     for (const auto& [nom, change] : cas) {
         SCOPED_TRACE(nom);
-        doc.Modifie = false;
+        build::Champs(doc).Modifie = false;
         EXPECT_NE(change(), "");
-        EXPECT_FALSE(doc.Modifie);
+        EXPECT_FALSE(doc.Modifie());
         EXPECT_TRUE(t->Operes.empty());
         ASSERT_EQ(autre->Operes.size(), 1u);
         EXPECT_EQ(*autre->Operes[0], garde);
-        EXPECT_TRUE(doc.Mouvements.empty());
+        EXPECT_TRUE(doc.Mouvements().empty());
     }
 }
 
@@ -410,19 +410,19 @@ TEST(Document, OperationsRefuseARecordThatIsNotTheirs) {
 TEST(Document, OptionsOperationsMarkTheDocumentModified) {
     TCorv doc("");
     doc.SetCouverture(2.5f, 3.0f);
-    EXPECT_TRUE(doc.Modifie);
-    EXPECT_FLOAT_EQ(doc.CouvC, 2.5f);
-    EXPECT_FLOAT_EQ(doc.CouvT, 3.0f);
+    EXPECT_TRUE(doc.Modifie());
+    EXPECT_FLOAT_EQ(doc.CouvC(), 2.5f);
+    EXPECT_FLOAT_EQ(doc.CouvT(), 3.0f);
 
     // Without deferred-settlement brackets such a trade pays schedule 1, whatever was asked.
-    doc.Modifie = false;
+    build::Champs(doc).Modifie = false;
     ListeTranches frais1;
     frais1.push_back(std::make_unique<TrancheFrais>());
     doc.ReplaceFrais({}, std::move(frais1), {}, false);
-    EXPECT_TRUE(doc.Modifie);
-    EXPECT_TRUE(doc.AjoutFrais1SRD);
-    EXPECT_EQ(doc.TranchesFrais1.size(), 1u);
-    EXPECT_TRUE(doc.TranchesSRD.empty());
+    EXPECT_TRUE(doc.Modifie());
+    EXPECT_TRUE(doc.AjoutFrais1SRD());
+    EXPECT_EQ(doc.TranchesFrais1().size(), 1u);
+    EXPECT_TRUE(doc.TranchesSRD().empty());
 }
 
 // The trade preview and the alarm test read the document without changing it: the list of
@@ -437,7 +437,7 @@ TEST(Document, PreviewsLeaveTheSecurityAsItWas) {
     Operes* premier = t->Operes[0].get();
     doc.ComputeTitre(t);
     const BilanTitre avant = t->Bilan;
-    doc.Modifie = false;
+    build::Champs(doc).Modifie = false;
 
     // Up to the sale, in date order: the 30 bought, the sale left out as the trade modified.
     EXPECT_EQ(doc.PositionAvant(*t, 45020, premier).NbInPort, 30);
@@ -453,7 +453,7 @@ TEST(Document, PreviewsLeaveTheSecurityAsItWas) {
     EXPECT_FALSE(doc.TestAlarmeAuCours(t, audessus, 1500));
     EXPECT_EQ(t->Infos.Cours, 1500);
     EXPECT_EQ(t->Bilan, avant);
-    EXPECT_FALSE(doc.Modifie);
+    EXPECT_FALSE(doc.Modifie());
 }
 
 // A security leaves the document only when nothing of it is still held or still to settle: the
@@ -497,14 +497,14 @@ TEST(Document, DeletingASecurityIsRefusedWhileHeldOrWithATickedTradePending) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         TCorv d("");
-        d.DateLiqP = 45010; // the last settlement: what follows is still to settle
+        d.SetDateLiqP(45010); // the last settlement: what follows is still to settle
         Valeurs* t =
             build::AddSecurity(d, "12027", "Société Générale", {.cours = 1000, .srd = true});
         ASSERT_NE(t, nullptr);
         c.prepare(d, *t);
-        d.Modifie = false;
+        build::Champs(d).Modifie = false;
         EXPECT_EQ(d.SuppressionRefusee(t), Refus(c.refus));
-        EXPECT_FALSE(d.Modifie);
+        EXPECT_FALSE(d.Modifie());
         EXPECT_EQ(d.FindTitre("12027"), t);
     }
 }
@@ -529,42 +529,42 @@ TEST(Document, DeleteTitreBooksTheRealisedResultAndForgetsTheLoadedHistory) {
         build::AddTrade(t, 45000, 'A', 10, 1000, 50);
         build::AddTrade(t, 45005, 'V', 10, c.vente, 50);
         build::Recompute(d);
-        const std::int32_t cash = d.Cash;
+        const std::int32_t cash = d.Cash();
         ASSERT_EQ(d.SuppressionRefusee(t), Refus{});
-        d.TitreHisto = t;
-        d.DateHisto = 45005;
-        d.Modifie = false;
+        build::Champs(d).TitreHisto = t;
+        build::Champs(d).DateHisto = 45005;
+        build::Champs(d).Modifie = false;
 
         d.DeleteTitre(t);
-        EXPECT_TRUE(d.Modifie);
+        EXPECT_TRUE(d.Modifie());
         EXPECT_EQ(d.FindTitre("12027"), nullptr);
-        EXPECT_EQ(d.Titres.size(), 1u);
-        EXPECT_EQ(d.TitreHisto, nullptr);
-        EXPECT_EQ(d.DateHisto, 0.0);
+        EXPECT_EQ(d.Titres().size(), 1u);
+        EXPECT_EQ(d.TitreHisto(), nullptr);
+        EXPECT_EQ(d.DateHisto(), 0.0);
         if (c.sens == 0) {
-            EXPECT_TRUE(d.Mouvements.empty());
+            EXPECT_TRUE(d.Mouvements().empty());
         } else {
-            ASSERT_EQ(d.Mouvements.size(), 1u);
-            EXPECT_EQ(d.Mouvements[0]->Sens, c.sens);
-            EXPECT_EQ(d.Mouvements[0]->Montant, c.montant);
-            EXPECT_EQ(d.Mouvements[0]->Comment, "+/- value sur le titre Société Générale");
+            ASSERT_EQ(d.Mouvements().size(), 1u);
+            EXPECT_EQ(d.Mouvements()[0]->Sens, c.sens);
+            EXPECT_EQ(d.Mouvements()[0]->Montant, c.montant);
+            EXPECT_EQ(d.Mouvements()[0]->Comment, "+/- value sur le titre Société Générale");
         }
         build::Recompute(d);
-        EXPECT_EQ(d.Cash, cash);
+        EXPECT_EQ(d.Cash(), cash);
 
         // The history of another security stays loaded.
-        d.TitreHisto = autre;
+        build::Champs(d).TitreHisto = autre;
         Valeurs etranger;
         build::AddTrade(etranger, 45000, 'A', 10, 1000);
         build::AddTrade(etranger, 45005, 'V', 10, 2000);
         build::Recompute(d, etranger);
-        const std::size_t mouvements = d.Mouvements.size();
-        d.Modifie = false;
+        const std::size_t mouvements = d.Mouvements().size();
+        build::Champs(d).Modifie = false;
         d.DeleteTitre(&etranger);
-        EXPECT_EQ(d.Mouvements.size(), mouvements);
-        EXPECT_EQ(d.Titres.size(), 1u);
-        EXPECT_EQ(d.TitreHisto, autre);
-        EXPECT_FALSE(d.Modifie);
+        EXPECT_EQ(d.Mouvements().size(), mouvements);
+        EXPECT_EQ(d.Titres().size(), 1u);
+        EXPECT_EQ(d.TitreHisto(), autre);
+        EXPECT_FALSE(d.Modifie());
     }
 }
 
@@ -609,7 +609,7 @@ TEST(Document, OpereValideRefusesWhatTheDocumentCannotHold) {
         EXPECT_EQ(TCorv::OpereValide(op), valide);
         TCorv d("");
         Valeurs* t = build::AddSecurity(d, "12027", "Société Générale");
-        d.Modifie = false;
+        build::Champs(d).Modifie = false;
         const Refus refus = d.AddOpere(t, op);
         if (valide) {
             EXPECT_EQ(refus, Refus{});
@@ -617,7 +617,7 @@ TEST(Document, OpereValideRefusesWhatTheDocumentCannotHold) {
         } else {
             EXPECT_EQ(refus, Refus("Saisie incorrecte!"));
             EXPECT_TRUE(t->Operes.empty());
-            EXPECT_FALSE(d.Modifie);
+            EXPECT_FALSE(d.Modifie());
         }
     }
 }
@@ -634,10 +634,10 @@ TEST(Document, PointeOpereMarksTheDocumentModifiedWhenTheTickChanges) {
         SCOPED_TRACE(std::string(pointe ? "ticked" : "unticked") + (modifie ? " anew" : " again"));
         Operes attendu = *op;
         attendu.Pointe = pointe;
-        d.Modifie = false;
+        build::Champs(d).Modifie = false;
         d.PointeOpere(op, pointe);
         EXPECT_EQ(*op, attendu);
-        EXPECT_EQ(d.Modifie, modifie);
+        EXPECT_EQ(d.Modifie(), modifie);
     }
 }
 
@@ -647,7 +647,7 @@ namespace {
 // totals the gate keeps from one change to the next.
 TotauxExacts TotauxRejoues(const TCorv& doc) {
     TotauxExacts totaux;
-    for (const auto& titre : doc.Titres) {
+    for (const auto& titre : doc.Titres()) {
         BilanTitre b;
         const std::uint32_t horsLimite = doc.SommesHorsLimite(*titre, &b);
         const std::int32_t sommes[TotauxExacts::kNombre] = {
@@ -661,7 +661,7 @@ TotauxExacts TotauxRejoues(const TCorv& doc) {
             totaux.TitresHorsLimite[i] += (horsLimite >> i) & 1u;
         }
     }
-    for (const auto& mvt : doc.Mouvements)
+    for (const auto& mvt : doc.Mouvements())
         totaux.Solde += EffetSurCash(*mvt);
     return totaux;
 }
@@ -723,10 +723,10 @@ TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
         SCOPED_TRACE(graine);
         Hasard hasard(graine);
         TCorv doc("");
-        doc.DateLiqP = platform::EncodeDate(2024, 5, 28);
-        doc.DateLiqC = platform::EncodeDate(2024, 6, 25);
-        build::AddBracket(doc.TranchesFrais1, 0, 0.0065f, 500, 0.196f);
-        build::AddBracket(doc.TranchesSRD, 0, 0.0025f);
+        doc.SetDateLiqP(platform::EncodeDate(2024, 5, 28));
+        doc.SetDateLiqC(platform::EncodeDate(2024, 6, 25));
+        build::AddBracket(build::Champs(doc).TranchesFrais1, 0, 0.0065f, 500, 0.196f);
+        build::AddBracket(build::Champs(doc).TranchesSRD, 0, 0.0025f);
         for (int i = 0; i < 40; ++i) {
             Valeurs* titre =
                 build::AddSecurity(doc, std::to_string(1000 + i), "T" + std::to_string(i),
@@ -745,7 +745,7 @@ TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
 
         int acceptees = 0;
         for (int pas = 0; pas < 600; ++pas) {
-            Valeurs* titre = hasard.Un(doc.Titres);
+            Valeurs* titre = hasard.Un(doc.Titres());
             Refus refus;
             const int choix = hasard.Entre(0, 12);
             if (choix <= 2) {
@@ -764,7 +764,7 @@ TEST(Document, KeptTotalsAreThoseOfAFullReplayAfterEveryOperation) {
             } else if (choix == 7) {
                 refus = doc.AddMvt(hasard.Mouvement());
             } else if (choix == 8) {
-                if (Mvt* mvt = hasard.Un(doc.Mouvements))
+                if (Mvt* mvt = hasard.Un(doc.Mouvements()))
                     refus = hasard.Parfois(2) ? doc.DeleteMvt(mvt)
                                               : doc.ReplaceMvt(mvt, hasard.Mouvement());
             } else if (choix == 9) {
@@ -832,8 +832,8 @@ TEST(Document, SecuritiesChangedDirectlyAreJudgedAsTheyStand) {
          [&titre](TCorv& d) {
              auto c = titre("C", 1000, 200000);
              const Valeurs* b = d.FindTitre("B");
-             std::erase_if(d.Titres, [b](const auto& t) { return t.get() == b; });
-             d.Titres.push_back(std::move(c));
+             std::erase_if(build::Champs(d).Titres, [b](const auto& t) { return t.get() == b; });
+             build::Champs(d).Titres.push_back(std::move(c));
              build::Recompute(d);
          },
          true},
@@ -841,8 +841,8 @@ TEST(Document, SecuritiesChangedDirectlyAreJudgedAsTheyStand) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         TCorv d("");
-        d.Titres.push_back(titre("A", 1000000, 100));
-        d.Titres.push_back(titre("B", 1000, 100000));
+        build::Champs(d).Titres.push_back(titre("A", 1000000, 100));
+        build::Champs(d).Titres.push_back(titre("B", 1000, 100000));
         build::Recompute(d);
         // A quote that changes nothing, judged: the totals are kept from here on.
         Valeurs* a = d.FindTitre("A");

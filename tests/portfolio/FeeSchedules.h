@@ -26,9 +26,9 @@ inline std::unique_ptr<TCorv> MakeCorv(const Schedules& s) {
         for (const TrancheFrais& t : tranches)
             liste.push_back(std::make_unique<TrancheFrais>(t));
     };
-    remplir(corv->TranchesSRD, s.srd);
-    remplir(corv->TranchesFrais1, s.frais1);
-    remplir(corv->TranchesFrais2, s.frais2);
+    remplir(build::Champs(*corv).TranchesSRD, s.srd);
+    remplir(build::Champs(*corv).TranchesFrais1, s.frais1);
+    remplir(build::Champs(*corv).TranchesFrais2, s.frais2);
     return corv;
 }
 

@@ -63,7 +63,7 @@ TEST(Fees, BracketsAtAndBelowThresholds) {
     EXPECT_EQ(corv->ComputeFrais(c), 1001 + 196);
 
     TrancheFrais t = Bracket(7, 7.0f, 7, 7.0f, true);
-    EXPECT_TRUE(corv->FindTranche(499999, corv->TranchesFrais1, t));
+    EXPECT_TRUE(corv->FindTranche(499999, corv->TranchesFrais1(), t));
     EXPECT_EQ(t.Seuil, 100000);
     EXPECT_FALSE(t.PlVal);
 
@@ -73,7 +73,7 @@ TEST(Fees, BracketsAtAndBelowThresholds) {
     EXPECT_EQ(corv->ComputeFrais(c), 100);
     EXPECT_EQ(c.Frais1, 0);
     t = Bracket(7, 7.0f, 7, 7.0f, true);
-    EXPECT_FALSE(corv->FindTranche(99999, corv->TranchesFrais1, t));
+    EXPECT_FALSE(corv->FindTranche(99999, corv->TranchesFrais1(), t));
     EXPECT_TRUE(t.Seuil == 0 && t.Frais == 0.0f && t.MntMin == 0 && t.Tva == 0.0f && !t.PlVal);
 }
 
@@ -86,14 +86,14 @@ TEST(Fees, DeferredSettlementAndAddedCashSchedule) {
     EXPECT_EQ(corv->ComputeFrais(c), 101 + 201 + 301);
     EXPECT_EQ(c.FraisSRD, 101);
 
-    corv->AjoutFrais1SRD = false;
+    build::Champs(*corv).AjoutFrais1SRD = false;
     c = Request(100, 1000, true);
     EXPECT_EQ(corv->ComputeFrais(c), 101 + 301);
     EXPECT_EQ(c.Frais1, 0);
 
     // A cash trade never pays the deferred schedule, whatever AjoutFrais1SRD says.
     for (const bool ajout : {false, true}) {
-        corv->AjoutFrais1SRD = ajout;
+        build::Champs(*corv).AjoutFrais1SRD = ajout;
         c = Request(100, 1000, false);
         EXPECT_EQ(corv->ComputeFrais(c), 201 + 301);
         EXPECT_EQ(c.FraisSRD, 0);

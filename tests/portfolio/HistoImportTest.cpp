@@ -96,7 +96,7 @@ TEST_F(HistoImportTest, DaysInAnyOrderAreMergedIntoTheStoredHistoryByDate) {
                                   "03/01/2026;1050;0;0;0;\n"
                                   "05/01/2026;1100;1050;950;2000;\n"
                                   "07/01/2026;1200;0;0;0;\n");
-    EXPECT_EQ(corv.TitreHisto, alpha);
+    EXPECT_EQ(corv.TitreHisto(), alpha);
     EXPECT_EQ(TheDatas().Historique.RecordCount(), 5);
 
     // A full layout replaces all five values of a stored day.
@@ -146,7 +146,7 @@ TEST_F(HistoImportTest, ADayGivenTwiceTakesItsLastLineAndCodesAreGroupedWherever
             EXPECT_EQ(a.Compte, ++chargees);
         }
     EXPECT_EQ(chargees, 4);
-    EXPECT_EQ(corv.TitreHisto, beta); // the last security merged
+    EXPECT_EQ(corv.TitreHisto(), beta); // the last security merged
 }
 
 TEST_F(HistoImportTest, NewDaysBetweenStoredOnesInAShuffledFileWithRepeatsLandInDateOrder) {
@@ -381,7 +381,7 @@ TEST_F(HistoImportTest, AHistoryThatCannotBeSavedIsReportedAndReloadedFromItsFil
 }
 
 TEST_F(HistoImportTest, PricesAreReadInTheDisplayedCurrency) {
-    corv.Taux = corv.Facteur = 6.55957f;
+    build::Champs(corv).Taux = build::Champs(corv).Facteur = 6.55957f;
     const ResultatImport r = Import(alpha, Layout(';', {ciDate, ciCours, ciHaut}),
                                     WriteFile("in.txt", "05/01/2026;65.60;6.56;\n"));
     EXPECT_EQ(r.Fusionnees, 1);

@@ -8,6 +8,7 @@
 #include "portfolio/Fdatas.h"
 #include "support/TempFolder.h"
 #include "support/Utf16.h"
+#include "tests/support/Builders.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ protected:
 
     // Loads the history from cents through the document's own insertion.
     void UseHistory(const std::vector<std::int32_t>& cours) {
-        corv.TitreHisto = &titre;
+        build::Champs(corv).TitreHisto = &titre;
         for (std::size_t i = 0; i < cours.size(); ++i) {
             CoursTitre jour{};
             jour.Date = platform::EncodeDate(2024, 1, 1) + static_cast<double>(i);
@@ -156,13 +157,13 @@ TEST_F(HistoTest, IndicatorsLoadAnotherSecurityAndTolerateAMissingFile) {
     std::int32_t moyenne = 0;
     std::int32_t rsi = 0;
     corv.ComputeIndicateurs(&autre, 1, moyenne, rsi, 3);
-    EXPECT_EQ(corv.TitreHisto, &autre);
+    EXPECT_EQ(corv.TitreHisto(), &autre);
     EXPECT_EQ(moyenne, 2000);
     // No file: 0 and 0, then the quote alone for the same security.
     titre.Infos.Cours = 500;
     corv.ComputeIndicateurs(&titre, 1, moyenne, rsi, 5);
     EXPECT_EQ(moyenne, 0);
-    EXPECT_EQ(corv.TitreHisto, &titre);
+    EXPECT_EQ(corv.TitreHisto(), &titre);
     EXPECT_TRUE(Table().IsEmpty());
     corv.ComputeIndicateurs(&titre, 1, moyenne, rsi, 5);
     EXPECT_EQ(moyenne, 100);
@@ -190,8 +191,8 @@ TEST_F(HistoTest, LoadSortsSkipsTheHeaderAndSavesCentsBack) {
                      "04/03/2024;  12;13;11;2147483647\r\n"
                      "\r\n");
     ASSERT_TRUE(corv.LoadHistoFile(&titre));
-    EXPECT_EQ(corv.TitreHisto, &titre);
-    EXPECT_EQ(corv.DateHisto, platform::EncodeDate(2024, 3, 4)); // the last line read
+    EXPECT_EQ(corv.TitreHisto(), &titre);
+    EXPECT_EQ(corv.DateHisto(), platform::EncodeDate(2024, 3, 4)); // the last line read
     ASSERT_EQ(Table().RecordCount(), 3);
     EXPECT_EQ(Table().NumberAt(0, 0), platform::EncodeDate(2024, 3, 1));
     EXPECT_DOUBLE_EQ(Table().NumberAt(2, 1), 12.34);
@@ -215,7 +216,7 @@ TEST_F(HistoTest, LoadSortsSkipsTheHeaderAndSavesCentsBack) {
                                "02/03/2024;4321;4400;4200;10;\n"
                                "04/03/2024;12;13;11;2147483647;\n"
                                "05/03/2024;1234;1300;1200;5000;\n");
-    EXPECT_EQ(corv.DateHisto, platform::EncodeDate(2024, 3, 5));
+    EXPECT_EQ(corv.DateHisto(), platform::EncodeDate(2024, 3, 5));
 }
 
 // Days after today are mistyped dates: loaded as they are, told once per file and first such
@@ -248,11 +249,11 @@ TEST_F(HistoTest, DaysAfterTodayAreToldOnceAndNeverTheLastDay) {
             EXPECT_EQ(doc.LastHistoDayUpTo(platform::Date()), cas.dernier);
         }
         if (cas.remarque == nullptr) {
-            EXPECT_TRUE(doc.RemarquesHisto.empty());
+            EXPECT_TRUE(doc.RemarquesHisto().empty());
             continue;
         }
-        ASSERT_EQ(doc.RemarquesHisto.size(), 1u) << "told once";
-        const std::string& remarque = doc.RemarquesHisto[0];
+        ASSERT_EQ(doc.RemarquesHisto().size(), 1u) << "told once";
+        const std::string& remarque = doc.RemarquesHisto()[0];
         EXPECT_EQ(remarque.rfind("L'historique de la valeur 12000 (fichier " +
                                      FileOf(titre).string() + ") ",
                                  0),
@@ -383,10 +384,10 @@ TEST_F(HistoTest, EveryWholeCentAmountComesBackFromTheTable) {
 
 TEST_F(HistoTest, EmptyAndMissingFiles) {
     WriteFile(titre, "01/01/1970\n");
-    corv.DateHisto = 5.0;
+    build::Champs(corv).DateHisto = 5.0;
     ASSERT_TRUE(corv.LoadHistoFile(&titre));
     EXPECT_TRUE(Table().IsEmpty());
-    EXPECT_EQ(corv.DateHisto, platform::EncodeDate(1970, 1, 1));
+    EXPECT_EQ(corv.DateHisto(), platform::EncodeDate(1970, 1, 1));
     // A file without header keeps its first row: a first line that is a day is one.
     WriteFile(titre, "02/01/2024;100;100;100;1;\n03/01/2024;200;200;200;1;\n");
     ASSERT_TRUE(corv.LoadHistoFile(&titre));
@@ -394,18 +395,18 @@ TEST_F(HistoTest, EmptyAndMissingFiles) {
     // No file: false, empty table, and the security still counts as loaded.
     ASSERT_FALSE(corv.LoadHistoFile(&autre));
     EXPECT_TRUE(Table().IsEmpty());
-    EXPECT_EQ(corv.TitreHisto, &autre);
+    EXPECT_EQ(corv.TitreHisto(), &autre);
     // Saving the empty table creates the file with its header alone.
     ASSERT_TRUE(corv.SaveHistoFile().Ecrite());
     EXPECT_EQ(ReadFile(autre), "01/01/1970\n");
-    EXPECT_EQ(corv.DateHisto, 0.0);
+    EXPECT_EQ(corv.DateHisto(), 0.0);
     // Nothing loaded: nothing to save.
     corv.LoadHistoFile(nullptr);
-    EXPECT_EQ(corv.TitreHisto, nullptr);
+    EXPECT_EQ(corv.TitreHisto(), nullptr);
     EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
     // Without a folder for the histories, the save makes it.
     fs::remove_all(dir.Path() / "historique");
-    corv.TitreHisto = &titre;
+    build::Champs(corv).TitreHisto = &titre;
     EXPECT_TRUE(corv.SaveHistoFile().Ecrite());
     EXPECT_EQ(ReadFile(titre), "01/01/1970\n");
 }
@@ -429,7 +430,7 @@ TEST_F(HistoTest, EveryDayOfTheFileSurvivesTheNextSave) {
         WriteFile(titre, file);
         ASSERT_TRUE(corv.LoadHistoFile(&titre));
         EXPECT_EQ(Table().RecordCount(), 2);
-        EXPECT_EQ(corv.DateHisto, platform::EncodeDate(2024, 1, 3));
+        EXPECT_EQ(corv.DateHisto(), platform::EncodeDate(2024, 1, 3));
         CoursTitre jour{};
         jour.Date = platform::EncodeDate(2024, 1, 4);
         jour.Cours = jour.Haut = jour.Bas = 300;
@@ -441,7 +442,7 @@ TEST_F(HistoTest, EveryDayOfTheFileSurvivesTheNextSave) {
     // A first line that begins as a day and does not read is no header: the load fails.
     WriteFile(titre, "02/01/2024;100;abc;90;5;\n" + more + "\n");
     EXPECT_THROW(corv.LoadHistoFile(&titre), platform::ConversionError);
-    EXPECT_EQ(corv.TitreHisto, nullptr);
+    EXPECT_EQ(corv.TitreHisto(), nullptr);
 }
 
 // A giant file is refused at its over-long line, without taking its size in memory.
@@ -497,7 +498,7 @@ TEST_F(HistoTest, ABadLineFailsTheLoadAndCannotCostTheGoodFile) {
                 << error.what();
         }
         EXPECT_TRUE(Table().IsEmpty());
-        EXPECT_EQ(corv.TitreHisto, nullptr);
+        EXPECT_EQ(corv.TitreHisto(), nullptr);
         // A later save has no security to write over.
         EXPECT_FALSE(corv.SaveHistoFile().Ecrite());
         EXPECT_EQ(ReadFile(titre), text);
@@ -518,7 +519,7 @@ void ExpectNothingLoadedAfterTheRefusal(TCorv& corv, Valeurs& titre, const std::
     } catch (const HistoReadError& error) {
         EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
     }
-    EXPECT_EQ(corv.TitreHisto, nullptr);
+    EXPECT_EQ(corv.TitreHisto(), nullptr);
     EXPECT_TRUE(TheDatas().Historique.IsEmpty());
     CoursTitre jour{};
     jour.Date = platform::EncodeDate(2024, 2, 1);
@@ -541,10 +542,10 @@ TEST_F(HistoTest, AFolderInPlaceOfTheFileIsNoEmptyHistory) {
     // A missing file is an empty history, also when its folder is missing or is not a folder.
     fs::remove_all(dir.Path() / "historique");
     EXPECT_FALSE(corv.LoadHistoFile(&titre));
-    EXPECT_EQ(corv.TitreHisto, &titre);
+    EXPECT_EQ(corv.TitreHisto(), &titre);
     std::ofstream(dir.Path() / "historique") << "not a folder";
     EXPECT_FALSE(corv.LoadHistoFile(&titre));
-    EXPECT_EQ(corv.TitreHisto, &titre);
+    EXPECT_EQ(corv.TitreHisto(), &titre);
 }
 
 TEST_F(HistoTest, APipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
@@ -633,7 +634,7 @@ TEST_F(HistoTest, AFailedSaveKeepsThePreviousFile) {
         jour.Cours = 100000 + i;
         corv.AddHistoPoint(jour);
     }
-    const double dateHisto = corv.DateHisto;
+    const double dateHisto = corv.DateHisto();
     // Files may not grow past 4 KiB: the temporary file cannot be written (even as root).
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
@@ -646,7 +647,7 @@ TEST_F(HistoTest, AFailedSaveKeepsThePreviousFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(titre), previous);
-    EXPECT_EQ(corv.DateHisto, dateHisto);
+    EXPECT_EQ(corv.DateHisto(), dateHisto);
     EXPECT_EQ(HistoFileCount(), 1); // no temporary file left behind
 
     // An amount whose cents 32 bits cannot hold is never written as another number.
@@ -712,7 +713,7 @@ TEST_F(HistoTest, ASaveKeepsWhatAnotherProgramWroteSinceTheLoad) {
 }
 
 TEST_F(HistoTest, DisplayFactorNeverReachesTheTableOrTheFile) {
-    corv.Facteur = 6.55957f;
+    build::Champs(corv).Facteur = 6.55957f;
     WriteFile(titre, "01/01/1970\n02/01/2024;1000;1100;900;5;\n");
     ASSERT_TRUE(corv.LoadHistoFile(&titre));
     EXPECT_DOUBLE_EQ(Table().NumberAt(0, 1), 10.0);

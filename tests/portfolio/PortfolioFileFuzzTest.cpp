@@ -126,10 +126,10 @@ TEST(PortfolioFileFuzz, DamagedFilesAreRefusedOrReadIntoASavableDocument) {
 
     TCorv modele("");
     cvtest::FillRichDocument(modele);
-    modele.Fichier = dir.File("modele.cvx");
+    modele.SetFichier(dir.File("modele.cvx"));
     ASSERT_TRUE(modele.SaveFile().Ecrite());
     const std::vector<std::string> bases = {
-        cvtest::ReadAll(modele.Fichier),
+        cvtest::ReadAll(modele.Fichier()),
         "150000|100000|0.006|0.196|1500|500000|0.004|0.206|1000|3.5|4.5|*\r\n"
         "M|05/01/99|F|D|300|Achat|*\r\n"
         "O|777|F|15/03/20|V|5|2000|10|0|*\r\n"
@@ -157,7 +157,7 @@ TEST(PortfolioFileFuzz, DamagedFilesAreRefusedOrReadIntoASavableDocument) {
         // Whatever was read without a remark must save; a text the reader told of may be
         // refused by the save, which then names it. The saved file must read back into a
         // document that saves the very same text.
-        doc.Fichier = dir.File("sauve1.cvx");
+        doc.SetFichier(dir.File("sauve1.cvx"));
         const platform::Ecriture sauvee = doc.SaveFile();
         if (!sauvee.Ecrite()) {
             ASSERT_FALSE(remarques.empty()) << "mutant " << i << ": " << sauvee.Raison;
@@ -167,13 +167,13 @@ TEST(PortfolioFileFuzz, DamagedFilesAreRefusedOrReadIntoASavableDocument) {
         }
         TCorv relu("");
         try {
-            ASSERT_EQ(relu.LoadFile(doc.Fichier), 1) << "mutant " << i;
+            ASSERT_EQ(relu.LoadFile(doc.Fichier()), 1) << "mutant " << i;
         } catch (const platform::ConversionError& e) {
             FAIL() << "mutant " << i << ": saved file refused: " << e.what() << "\n" << text;
         }
-        relu.Fichier = dir.File("sauve2.cvx");
+        relu.SetFichier(dir.File("sauve2.cvx"));
         ASSERT_TRUE(relu.SaveFile().Ecrite());
-        ASSERT_EQ(cvtest::ReadAll(relu.Fichier), cvtest::ReadAll(doc.Fichier))
+        ASSERT_EQ(cvtest::ReadAll(relu.Fichier()), cvtest::ReadAll(doc.Fichier()))
             << "mutant " << i << "\n"
             << text;
     }

@@ -47,9 +47,9 @@ protected:
     void TearDown() override { platform::Clock::Reset(); }
 
     std::string Save(TCorv& doc, const std::string& name) {
-        doc.Fichier = dir.File(name);
+        doc.SetFichier(dir.File(name));
         EXPECT_TRUE(doc.SaveFile().Ecrite());
-        return ReadAll(doc.Fichier);
+        return ReadAll(doc.Fichier());
     }
 
     std::unique_ptr<TCorv> Load(const std::string& name, const std::string& text) {
@@ -74,9 +74,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST_F(PortfolioFile, WritesTheDocumentLineByLine) {
     TCorv doc("");
-    doc.Cash = -42;
-    build::AddBracket(doc.TranchesSRD, 0, 0.002f, 150, 0.196f, false);
-    build::AddBracket(doc.TranchesFrais1, 100000, 0.0065f, 500, 0.0f, true);
+    build::Champs(doc).Cash = -42;
+    build::AddBracket(build::Champs(doc).TranchesSRD, 0, 0.002f, 150, 0.196f, false);
+    build::AddBracket(build::Champs(doc).TranchesFrais1, 100000, 0.0065f, 500, 0.0f, true);
     Valeurs& v = cvtest::AddValeur(doc, "1", "L");
     v.NomBourse = "P";
     v.Activite = "S";
@@ -96,10 +96,10 @@ TEST_F(PortfolioFile, WritesTheDocumentLineByLine) {
     v.Alarmes.push_back(std::move(alarme));
     build::AddMovement(doc, EncodeDate(2020, 1, 2), 'C', 1000);
     build::AddMovement(doc, EncodeDate(2020, 1, 3), 'D', 250, "Retrait", true);
-    doc.Modifie = true;
+    doc.MarqueModifie();
 
     const std::string text = Save(doc, "petit.cvx");
-    EXPECT_FALSE(doc.Modifie);
+    EXPECT_FALSE(doc.Modifie());
     // Four-digit years throughout: the never-quoted day 0 is 30/12/1899.
     EXPECT_EQ(text, "-42|*\n"
                     "G|5.000000|5.000000|*\n"
@@ -113,11 +113,11 @@ TEST_F(PortfolioFile, WritesTheDocumentLineByLine) {
                     "M|03/01/2020|T|D|250|Retrait|*\n");
 
     auto relu = Load("petit.cvx", text);
-    ASSERT_EQ(relu->Titres.size(), 1u);
-    EXPECT_EQ(relu->Titres[0]->Infos.Date, 0.0);
-    EXPECT_EQ(relu->Titres[0]->Infos.Ouverture, 0);
-    EXPECT_EQ(relu->Titres[0]->Infos.Volume, 0);
-    EXPECT_EQ(relu->Titres[0]->Bilan.NbAchat, 0);
+    ASSERT_EQ(relu->Titres().size(), 1u);
+    EXPECT_EQ(relu->Titres()[0]->Infos.Date, 0.0);
+    EXPECT_EQ(relu->Titres()[0]->Infos.Ouverture, 0);
+    EXPECT_EQ(relu->Titres()[0]->Infos.Volume, 0);
+    EXPECT_EQ(relu->Titres()[0]->Bilan.NbAchat, 0);
 }
 
 TEST_F(PortfolioFile, RichDocumentReadsBackEqual) {
@@ -127,20 +127,20 @@ TEST_F(PortfolioFile, RichDocumentReadsBackEqual) {
 
     TCorv relu("");
     EXPECT_EQ(relu.LoadFile(dir.File("riche.cvx")), 1);
-    EXPECT_EQ(relu.Fichier, dir.File("riche.cvx"));
-    EXPECT_FALSE(relu.Modifie);
+    EXPECT_EQ(relu.Fichier(), dir.File("riche.cvx"));
+    EXPECT_FALSE(relu.Modifie());
     cvtest::ExpectSameStored(doc, relu);
 
     // What is not stored is rebuilt: fee totals, and the carried-over average from amounts.
-    const Operes& vente = *relu.Titres[0]->Operes[1];
+    const Operes& vente = *relu.Titres()[0]->Operes[1];
     EXPECT_EQ(vente.Frais, 300 + 10 + 120);
-    const BilanTitre& p = relu.Titres[0]->BilanPurge;
+    const BilanTitre& p = relu.Titres()[0]->BilanPurge;
     EXPECT_EQ(p.NbInPort, 200);
     EXPECT_EQ(p.PxMoyAchNet, static_cast<float>((1231000 - 459500) * 0.01 / 200));
     EXPECT_EQ(p.CoutBrut, 0);
-    EXPECT_EQ(relu.Titres[1]->BilanPurge.PxMoyAchNet, 0.0f); // nothing held
+    EXPECT_EQ(relu.Titres()[1]->BilanPurge.PxMoyAchNet, 0.0f); // nothing held
     // The trade dated 1950 keeps its century although the window would put "50" in 2050.
-    EXPECT_EQ(relu.Titres[0]->Operes[2]->Date, EncodeDate(1950, 1, 2));
+    EXPECT_EQ(relu.Titres()[0]->Operes[2]->Date, EncodeDate(1950, 1, 2));
     EXPECT_NE(text.find("|02/01/1950|"), std::string::npos);
 
     // Once read, the document writes the same text again and again.
@@ -172,30 +172,30 @@ TEST_F(PortfolioFile, ReadsLinesInAnyOrderWithTwoDigitYearsAndCrlf) {
     auto doc = Load("main.cvx", text);
     // Each field's place in a line is pinned by the written text and the reread rich
     // document; here, what only a hand-written or older file has.
-    EXPECT_EQ(doc->Cash, 1500);
-    EXPECT_EQ(doc->CouvC, 1.5f);
-    EXPECT_EQ(doc->CouvT, 2.25f);
+    EXPECT_EQ(doc->Cash(), 1500);
+    EXPECT_EQ(doc->CouvC(), 1.5f);
+    EXPECT_EQ(doc->CouvT(), 2.25f);
     // A schedule line without its flag has none; B lines stop at their mark.
-    ASSERT_EQ(doc->TranchesSRD.size(), 2u);
-    EXPECT_TRUE(doc->TranchesSRD[0]->PlVal);
-    EXPECT_FALSE(doc->TranchesSRD[1]->PlVal);
-    EXPECT_FALSE(doc->AjoutFrais1SRD); // the last S line decides
-    ASSERT_EQ(doc->TranchesFrais1.size(), 1u);
-    EXPECT_FALSE(doc->TranchesFrais1[0]->PlVal);
-    ASSERT_EQ(doc->TranchesFrais2.size(), 1u);
-    EXPECT_TRUE(doc->TranchesFrais2[0]->PlVal);
+    ASSERT_EQ(doc->TranchesSRD().size(), 2u);
+    EXPECT_TRUE(doc->TranchesSRD()[0]->PlVal);
+    EXPECT_FALSE(doc->TranchesSRD()[1]->PlVal);
+    EXPECT_FALSE(doc->AjoutFrais1SRD()); // the last S line decides
+    ASSERT_EQ(doc->TranchesFrais1().size(), 1u);
+    EXPECT_FALSE(doc->TranchesFrais1()[0]->PlVal);
+    ASSERT_EQ(doc->TranchesFrais2().size(), 1u);
+    EXPECT_TRUE(doc->TranchesFrais2()[0]->PlVal);
 
-    ASSERT_EQ(doc->Mouvements.size(), 3u);
-    EXPECT_EQ(doc->Mouvements[0]->Date, EncodeDate(1999, 1, 5));
-    EXPECT_EQ(doc->Mouvements[0]->Comment, "Achat *urgent*");
+    ASSERT_EQ(doc->Mouvements().size(), 3u);
+    EXPECT_EQ(doc->Mouvements()[0]->Date, EncodeDate(1999, 1, 5));
+    EXPECT_EQ(doc->Mouvements()[0]->Comment, "Achat *urgent*");
     // The line's end mark comes after the comment: a comment may begin with "*".
-    EXPECT_EQ(doc->Mouvements[1]->Comment, "*Un commentaire");
-    EXPECT_EQ(doc->Mouvements[2]->Comment, "");
-    EXPECT_EQ(doc->Mouvements[2]->Montant, 7);
+    EXPECT_EQ(doc->Mouvements()[1]->Comment, "*Un commentaire");
+    EXPECT_EQ(doc->Mouvements()[2]->Comment, "");
+    EXPECT_EQ(doc->Mouvements()[2]->Montant, 7);
 
     // Securities keep the file's order: 777 was created by its first trade.
-    ASSERT_EQ(doc->Titres.size(), 2u);
-    const Valeurs& v = *doc->Titres[0];
+    ASSERT_EQ(doc->Titres().size(), 2u);
+    const Valeurs& v = *doc->Titres()[0];
     EXPECT_EQ(v.Code, "777");
     EXPECT_EQ(v.Libelle, "Société"); // Windows-1252 line read as UTF-8
     EXPECT_EQ(v.Infos.Date, EncodeDate(2024, 5, 2));
@@ -211,7 +211,7 @@ TEST_F(PortfolioFile, ReadsLinesInAnyOrderWithTwoDigitYearsAndCrlf) {
     EXPECT_EQ(v.Alarmes[0]->DateVal, EncodeDate(1999, 12, 30)); // an old day 0 comes back in 1999
 
     // A trade without a C line creates its security bare.
-    const Valeurs& seul = *doc->Titres[1];
+    const Valeurs& seul = *doc->Titres()[1];
     EXPECT_EQ(seul.Code, "888");
     EXPECT_TRUE(seul.Libelle.empty());
     EXPECT_EQ(seul.Infos.Cours, 0);
@@ -226,8 +226,8 @@ TEST_F(PortfolioFile, LegacyHeadLineGivesTheSchedulesAndIsRewrittenInTheCurrentF
                                   "3.5|4.5|ignoré|*\n"
                                   "O|5|F|01/02/03|A|1|100|0|0|*\n");
     // Both brackets of the line and the cover rates come out in the current lines.
-    ASSERT_EQ(doc->Titres.size(), 1u);
-    EXPECT_EQ(doc->Titres[0]->Operes[0]->Date, EncodeDate(2003, 2, 1));
+    ASSERT_EQ(doc->Titres().size(), 1u);
+    EXPECT_EQ(doc->Titres()[0]->Operes[0]->Date, EncodeDate(2003, 2, 1));
 
     const auto lines = Lines(Save(*doc, "ancien.cvx"));
     ASSERT_GE(lines.size(), 6u);
@@ -242,10 +242,10 @@ TEST_F(PortfolioFile, FieldWithoutNumberLeavesItsTargetAndExtraFieldsAreIgnored)
     auto doc = Load("vide.cvx", "abc|*\n"
                                 "G| |2.5|*|encore|*\n"
                                 "O|1|F|01/01/2020|A|douze|1000|x|2|*\n");
-    EXPECT_EQ(doc->Cash, 0);
-    EXPECT_EQ(doc->CouvC, 5.0f);
-    EXPECT_EQ(doc->CouvT, 2.5f);
-    const Operes& op = *doc->Titres[0]->Operes[0];
+    EXPECT_EQ(doc->Cash(), 0);
+    EXPECT_EQ(doc->CouvC(), 5.0f);
+    EXPECT_EQ(doc->CouvT(), 2.5f);
+    const Operes& op = *doc->Titres()[0]->Operes[0];
     EXPECT_EQ(op.Quantite, 0);
     EXPECT_EQ(op.Cours, 1000);
     EXPECT_EQ(op.Frais1, 0);
@@ -261,8 +261,8 @@ TEST_F(PortfolioFile, MissingEmptyOrIrregularFileGivesZeroAndKeepsThePath) {
         SCOPED_TRACE(name);
         TCorv doc("");
         EXPECT_EQ(doc.LoadFile(dir.File(name)), 0);
-        EXPECT_EQ(doc.Fichier, dir.File(name));
-        EXPECT_TRUE(doc.Titres.empty());
+        EXPECT_EQ(doc.Fichier(), dir.File(name));
+        EXPECT_TRUE(doc.Titres().empty());
     }
 }
 
@@ -285,15 +285,15 @@ TEST_F(PortfolioFile, SavingThroughALinkWritesTheFileItPointsTo) {
     TCorv ouvert("");
     ASSERT_EQ(ouvert.LoadFile(dir.File("lien.cvx")), 1);
     build::AddMovement(ouvert, EncodeDate(2024, 5, 6), 'C', 4242, "Ajout");
-    ouvert.Modifie = true;
+    ouvert.MarqueModifie();
     ASSERT_TRUE(ouvert.SaveFile().Ecrite());
-    EXPECT_FALSE(ouvert.Modifie);
+    EXPECT_FALSE(ouvert.Modifie());
 
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("lien.cvx")));
     TCorv relu("");
     ASSERT_EQ(relu.LoadFile(dir.File("vrai/p.cvx")), 1);
     cvtest::ExpectSameStored(ouvert, relu);
-    EXPECT_EQ(relu.Mouvements.size(), doc.Mouvements.size() + 1);
+    EXPECT_EQ(relu.Mouvements().size(), doc.Mouvements().size() + 1);
 }
 
 TEST_F(PortfolioFile, MalformedLinesAreRejected) {
@@ -397,14 +397,14 @@ TEST_F(PortfolioFile, NumbersAreReadWholeOrRefused) {
     }
     // What the writer writes for every float, and blanks around a number, still read.
     auto doc = Load("juste.cvx", " -2147483648 |*\nG|-nan|inf|*\nS| 7 |-inf|nan|-3|F|*\n");
-    EXPECT_EQ(doc->Cash, std::numeric_limits<std::int32_t>::min());
-    EXPECT_TRUE(std::isnan(doc->CouvC));
-    EXPECT_TRUE(std::signbit(doc->CouvC));
-    EXPECT_EQ(doc->CouvT, std::numeric_limits<float>::infinity());
-    ASSERT_EQ(doc->TranchesSRD.size(), 1u);
-    EXPECT_EQ(doc->TranchesSRD[0]->Seuil, 7);
-    EXPECT_EQ(doc->TranchesSRD[0]->Frais, -std::numeric_limits<float>::infinity());
-    EXPECT_EQ(doc->TranchesSRD[0]->MntMin, -3);
+    EXPECT_EQ(doc->Cash(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_TRUE(std::isnan(doc->CouvC()));
+    EXPECT_TRUE(std::signbit(doc->CouvC()));
+    EXPECT_EQ(doc->CouvT(), std::numeric_limits<float>::infinity());
+    ASSERT_EQ(doc->TranchesSRD().size(), 1u);
+    EXPECT_EQ(doc->TranchesSRD()[0]->Seuil, 7);
+    EXPECT_EQ(doc->TranchesSRD()[0]->Frais, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(doc->TranchesSRD()[0]->MntMin, -3);
     EXPECT_EQ(Lines(Save(*doc, "juste.cvx"))[1], "G|-nan|inf|*");
 }
 
@@ -432,12 +432,12 @@ TEST_F(PortfolioFile, AlarmsOfUnknownKindsOpenAndSaveBackUnchanged) {
         ASSERT_EQ(doc.LoadFile(dir.File("inconnue.cvx"), &remarques), 1);
         ASSERT_EQ(remarques.size(), 1u);
         EXPECT_NE(remarques[0].find(remarque), std::string::npos) << remarques[0];
-        ASSERT_EQ(doc.Titres.size(), 1u);
-        Valeurs* titre = doc.Titres[0].get();
+        ASSERT_EQ(doc.Titres().size(), 1u);
+        Valeurs* titre = doc.Titres()[0].get();
         ASSERT_EQ(titre->Alarmes.size(), 1u);
         EXPECT_FALSE(doc.TestAlarme(titre, *titre->Alarmes[0]));
         EXPECT_FALSE(doc.CheckAlarmes(titre));
-        EXPECT_TRUE(doc.AlarmesNonJournalisees.empty());
+        EXPECT_TRUE(doc.AlarmesNonJournalisees().empty());
         std::string phrase;
         const SDetAlarme& alarme = *titre->Alarmes[0];
         doc.AlarmeText(alarme, phrase); // worded without a crash, whatever it says
@@ -459,9 +459,9 @@ TEST_F(PortfolioFile, NonFiniteFloatsOfOtherCLibrariesRead) {
         SCOPED_TRACE(texte);
         const auto doc = Load("c.cvx", "0|*\nG|" + std::string(texte) + "|1|*\n");
         if (std::isnan(valeur))
-            EXPECT_TRUE(std::isnan(doc->CouvC));
+            EXPECT_TRUE(std::isnan(doc->CouvC()));
         else
-            EXPECT_EQ(doc->CouvC, valeur);
+            EXPECT_EQ(doc->CouvC(), valeur);
     }
     for (const char* texte : {"1.#INF0x", "2.#INF00", "1.#", "nan(", "nan(a b)", "1.#INFINI"}) {
         SCOPED_TRACE(texte);
@@ -490,17 +490,17 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
         {"cash line stopping after its comment",
          head + "M|01/01/2020|F|C|100|note\n",
          [](const TCorv& d) {
-             ASSERT_EQ(d.Mouvements.size(), 1u);
-             EXPECT_EQ(d.Mouvements[0]->Montant, 100);
-             EXPECT_EQ(d.Mouvements[0]->Comment, "note");
+             ASSERT_EQ(d.Mouvements().size(), 1u);
+             EXPECT_EQ(d.Mouvements()[0]->Montant, 100);
+             EXPECT_EQ(d.Mouvements()[0]->Comment, "note");
          },
          {"Ligne 2 : la ligne du mouvement du 01/01/2020 ne finit pas par « * » : « note » est "
           "lu comme son commentaire."}},
         {"cash line stopping after the amount's separator",
          head + "M|01/01/2020|F|C|100|\n",
          [](const TCorv& d) {
-             ASSERT_EQ(d.Mouvements.size(), 1u);
-             EXPECT_EQ(d.Mouvements[0]->Comment, "");
+             ASSERT_EQ(d.Mouvements().size(), 1u);
+             EXPECT_EQ(d.Mouvements()[0]->Comment, "");
          },
          {"Ligne 2 : la ligne du mouvement du 01/01/2020 ne finit pas par « * » : elle est lue "
           "sans commentaire."}},
@@ -508,10 +508,10 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
          head + "C|AB" + c + "O|AB" + o + "A|AB|t|T|T|01/01/2020|0|0|0|0|0|*\n" + "C|AB|M" +
              c.substr(2) + "O|AB" + o,
          [](const TCorv& d) {
-             ASSERT_EQ(d.Titres.size(), 1u);
-             EXPECT_EQ(d.Titres[0]->Libelle, "M"); // the later line describes it
-             EXPECT_EQ(d.Titres[0]->Operes.size(), 2u);
-             EXPECT_EQ(d.Titres[0]->Alarmes.size(), 1u);
+             ASSERT_EQ(d.Titres().size(), 1u);
+             EXPECT_EQ(d.Titres()[0]->Libelle, "M"); // the later line describes it
+             EXPECT_EQ(d.Titres()[0]->Operes.size(), 2u);
+             EXPECT_EQ(d.Titres()[0]->Alarmes.size(), 1u);
          },
          {"Ligne 5 : titre « AB » décrit deux fois (lignes 2 et 5) : il est montré comme un seul "
           "titre, avec les opérations, les alarmes et les positions reportées des deux, et "
@@ -525,8 +525,8 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
              "12000|11900|1200|1190|*\n" +
              "O|AB|F|01/01/2020|A|20|100|5|6|*\n",
          [](const TCorv& d) {
-             ASSERT_EQ(d.Titres.size(), 1u);
-             const BilanTitre& p = d.Titres[0]->BilanPurge;
+             ASSERT_EQ(d.Titres().size(), 1u);
+             const BilanTitre& p = d.Titres()[0]->BilanPurge;
              EXPECT_EQ(p.NbAchat, 160);
              EXPECT_EQ(p.NbVentes, 10);
              EXPECT_EQ(p.NbInPort, 150); // with the 30 shares of the trades, 180 held
@@ -542,18 +542,18 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
         {"codes equal once read",
          head + "C|\xE9" + c + "O|\xE9" + o + "C|é" + c + "O|é" + o,
          [](const TCorv& d) {
-             ASSERT_EQ(d.Titres.size(), 1u);
-             EXPECT_EQ(d.Titres[0]->Code, "é");
-             EXPECT_EQ(d.Titres[0]->Operes.size(), 2u);
+             ASSERT_EQ(d.Titres().size(), 1u);
+             EXPECT_EQ(d.Titres()[0]->Code, "é");
+             EXPECT_EQ(d.Titres()[0]->Operes.size(), 2u);
          },
          {"Ligne 4 : titre « é » décrit deux fois (lignes 2 et 4)"}},
         {"NUL in a label and in a comment",
          head + "C|1|a\0b"s + c.substr(2) + "M|01/01/2020|F|C|1|x\0y|*\n"s,
          [](const TCorv& d) {
-             ASSERT_EQ(d.Titres.size(), 1u);
-             EXPECT_EQ(d.Titres[0]->Libelle, "a\0b"s);
-             ASSERT_EQ(d.Mouvements.size(), 1u);
-             EXPECT_EQ(d.Mouvements[0]->Comment, "x\0y"s);
+             ASSERT_EQ(d.Titres().size(), 1u);
+             EXPECT_EQ(d.Titres()[0]->Libelle, "a\0b"s);
+             ASSERT_EQ(d.Mouvements().size(), 1u);
+             EXPECT_EQ(d.Mouvements()[0]->Comment, "x\0y"s);
          },
          {"Ligne 2 : le libellé « a∅b » du titre « 1 » contient",
           "Ligne 3 : le commentaire « x∅y » du mouvement du 01/01/2020 contient"},
@@ -570,14 +570,14 @@ TEST_F(PortfolioFile, FilesTheWriterWouldNotWriteOpenWhole) {
         for (std::size_t i = 0; i < remarques.size(); ++i)
             EXPECT_EQ(remarques[i].rfind(cas.remarques[i], 0), 0u) << remarques[i];
         // Saved, the file is the writer's own again and opens without a remark.
-        doc.Fichier = dir.File("sauve.cvx");
+        doc.SetFichier(dir.File("sauve.cvx"));
         const platform::Ecriture sauvee = doc.SaveFile();
         ASSERT_EQ(sauvee.Ecrite(), cas.sauvable) << sauvee.Raison;
         if (!cas.sauvable)
             continue;
         TCorv relu("");
         std::vector<std::string> encore;
-        ASSERT_EQ(relu.LoadFile(doc.Fichier, &encore), 1);
+        ASSERT_EQ(relu.LoadFile(doc.Fichier(), &encore), 1);
         cvtest::ExpectSameStored(doc, relu);
         EXPECT_TRUE(encore.empty());
     }
@@ -639,23 +639,23 @@ TEST_F(PortfolioFile, TextsTheFileCannotKeepFailTheSave) {
         TCorv doc("");
         Valeurs& v = cvtest::AddValeur(doc, "12", "L");
         change(doc, v);
-        doc.Fichier = dir.File("p.cvx");
-        WriteAll(doc.Fichier, ancien);
-        doc.Modifie = true;
+        doc.SetFichier(dir.File("p.cvx"));
+        WriteAll(doc.Fichier(), ancien);
+        doc.MarqueModifie();
         const platform::Ecriture sauvee = doc.SaveFile();
         EXPECT_FALSE(sauvee.Ecrite());
         EXPECT_NE(sauvee.Raison.find(nomme), std::string::npos) << sauvee.Raison;
-        EXPECT_TRUE(doc.Modifie);
-        EXPECT_EQ(ReadAll(doc.Fichier), ancien);
+        EXPECT_TRUE(doc.Modifie());
+        EXPECT_EQ(ReadAll(doc.Fichier()), ancien);
     }
 
     // A direction is one byte, not a text: one that would not read back is written "?".
     TCorv doc("");
     build::AddTrade(cvtest::AddValeur(doc, "9", "L"), EncodeDate(2022, 1, 1), '|', 1, 2);
     auto relu = Load("sens.cvx", Save(doc, "sens.cvx"));
-    ASSERT_EQ(relu->Titres.size(), 1u);
-    ASSERT_EQ(relu->Titres[0]->Operes.size(), 1u);
-    EXPECT_EQ(relu->Titres[0]->Operes[0]->Sens, '?');
+    ASSERT_EQ(relu->Titres().size(), 1u);
+    ASSERT_EQ(relu->Titres()[0]->Operes.size(), 1u);
+    EXPECT_EQ(relu->Titres()[0]->Operes[0]->Sens, '?');
 }
 
 // Lines of 511 characters, the most an earlier file holds, with two-digit years that the
@@ -687,18 +687,19 @@ TEST_F(PortfolioFile, LongestLinesOfAnEarlierFileSaveBackWithTheirTexts) {
         ASSERT_LE(line.size(), 512u); // with its CR
 
     auto doc = Load("ancien.cvx", text);
-    ASSERT_EQ(doc->Titres.size(), 2u);
-    ASSERT_EQ(doc->Mouvements.size(), 3u);
+    ASSERT_EQ(doc->Titres().size(), 2u);
+    ASSERT_EQ(doc->Mouvements().size(), 3u);
     const std::size_t libelle = 511 - c1.size() - c2.size();
     const std::size_t comment = 511 - m1.size() - m2.size();
-    EXPECT_EQ(doc->Titres[0]->Libelle, std::string(libelle, 'L'));
-    EXPECT_EQ(doc->Titres[0]->Alarmes[0]->Intitule, std::string(511 - a1.size() - a2.size(), 'A'));
-    EXPECT_EQ(doc->Titres[1]->Code, std::string(511 - o1.size() - o2.size(), '7'));
-    EXPECT_EQ(doc->Mouvements[0]->Comment, std::string(comment, 'm'));
-    EXPECT_EQ(doc->Mouvements[1]->Comment, repeat(comment, "é"));
-    EXPECT_EQ(doc->Mouvements[2]->Comment, repeat(comment, "€"));
+    EXPECT_EQ(doc->Titres()[0]->Libelle, std::string(libelle, 'L'));
+    EXPECT_EQ(doc->Titres()[0]->Alarmes[0]->Intitule,
+              std::string(511 - a1.size() - a2.size(), 'A'));
+    EXPECT_EQ(doc->Titres()[1]->Code, std::string(511 - o1.size() - o2.size(), '7'));
+    EXPECT_EQ(doc->Mouvements()[0]->Comment, std::string(comment, 'm'));
+    EXPECT_EQ(doc->Mouvements()[1]->Comment, repeat(comment, "é"));
+    EXPECT_EQ(doc->Mouvements()[2]->Comment, repeat(comment, "€"));
 
-    doc->Fichier = dir.File("sauve.cvx");
+    doc->SetFichier(dir.File("sauve.cvx"));
     ASSERT_TRUE(doc->SaveFile().Ecrite());
     TCorv relu("");
     ASSERT_EQ(relu.LoadFile(dir.File("sauve.cvx")), 1);
@@ -712,7 +713,7 @@ TEST_F(PortfolioFile, FullestLinesTheWriterProducesReadBack) {
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     const std::size_t textes = cvfile::kMaxLineTexts;
     TCorv doc("");
-    doc.Cash = kMin;
+    build::Champs(doc).Cash = kMin;
     const std::string code = "-1234567890";
     Valeurs& v = cvtest::AddValeur(doc, code, std::string(textes / 3, 'L'));
     v.NomBourse = std::string(textes / 3, 'B');
@@ -751,34 +752,34 @@ TEST_F(PortfolioFile, FullestLinesTheWriterProducesReadBack) {
     EXPECT_GT(longest, textes + 200); // the C line, its numbers as wide as they go
 
     TCorv relu("");
-    ASSERT_EQ(relu.LoadFile(doc.Fichier), 1);
+    ASSERT_EQ(relu.LoadFile(doc.Fichier()), 1);
     cvtest::ExpectSameStored(doc, relu);
 }
 
 TEST_F(PortfolioFile, FailedSaveKeepsThePreviousFileAndTheModifiedFlag) {
     TCorv doc("");
     cvtest::FillRichDocument(doc);
-    doc.Fichier = dir.File("absent/dossier/p.cvx");
-    doc.Modifie = true;
+    doc.SetFichier(dir.File("absent/dossier/p.cvx"));
+    doc.MarqueModifie();
     platform::Ecriture sauvee = doc.SaveFile();
     EXPECT_FALSE(sauvee.Ecrite());
     EXPECT_EQ(sauvee.Raison, "le fichier ne peut pas être créé");
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
     // A name past the system's 255 bytes; one of 255 is written.
-    doc.Fichier = dir.File(std::string(252, 'p') + ".cvx");
+    doc.SetFichier(dir.File(std::string(252, 'p') + ".cvx"));
     sauvee = doc.SaveFile();
     EXPECT_FALSE(sauvee.Ecrite());
     EXPECT_EQ(sauvee.Raison, "le nom du fichier est trop long");
-    doc.Fichier = dir.File(std::string(251, 'p') + ".cvx");
+    doc.SetFichier(dir.File(std::string(251, 'p') + ".cvx"));
     EXPECT_TRUE(doc.SaveFile().Ecrite());
-    std::filesystem::remove(doc.Fichier);
-    doc.Modifie = true;
+    std::filesystem::remove(doc.Fichier());
+    doc.MarqueModifie();
 
     const std::string ancien = "1|*\nG|1.000000|1.000000|*\n";
     WriteAll(dir.File("p.cvx"), ancien);
     for (int i = 0; i < 3000; ++i)
-        build::AddTrade(*doc.Titres[0], 40000 + i, 'A', i, i);
-    doc.Fichier = dir.File("p.cvx");
+        build::AddTrade(*doc.Titres()[0], 40000 + i, 'A', i, i);
+    doc.SetFichier(dir.File("p.cvx"));
 
     // A disk that fills up: writes past 4 KiB fail.
     rlimit avant{};
@@ -793,7 +794,7 @@ TEST_F(PortfolioFile, FailedSaveKeepsThePreviousFileAndTheModifiedFlag) {
 
     EXPECT_FALSE(sauvee.Ecrite());
     EXPECT_EQ(sauvee.Raison, "l'écriture du fichier n'a pas abouti");
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
     EXPECT_EQ(ReadAll(dir.File("p.cvx")), ancien);
     std::size_t fichiers = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
@@ -803,7 +804,7 @@ TEST_F(PortfolioFile, FailedSaveKeepsThePreviousFileAndTheModifiedFlag) {
     sauvee = doc.SaveFile();
     EXPECT_TRUE(sauvee.Ecrite());
     EXPECT_EQ(sauvee.Raison, ""); // a save that succeeds gives no reason
-    EXPECT_FALSE(doc.Modifie);
+    EXPECT_FALSE(doc.Modifie());
     EXPECT_NE(ReadAll(dir.File("p.cvx")), ancien);
 }
 
@@ -812,17 +813,17 @@ TEST_F(PortfolioFile, FailedSaveKeepsThePreviousFileAndTheModifiedFlag) {
 TEST_F(PortfolioFile, ASavesCheckAndReplacementAreOneStepAmongPrograms) {
     const std::unique_ptr<TCorv> doc = Load("commun.cvx", "0|*\nG|1.000000|1.000000|*\n");
     build::AddMovement(*doc, EncodeDate(2024, 5, 6), 'C', 111);
-    doc->Modifie = true;
+    doc->MarqueModifie();
     int tube[2];
     ASSERT_EQ(::pipe(tube), 0);
     const pid_t autre = ::fork();
     ASSERT_GE(autre, 0);
     if (autre == 0) {
         TCorv sien("");
-        sien.LoadFile(doc->Fichier);
+        sien.LoadFile(doc->Fichier());
         build::AddMovement(sien, EncodeDate(2024, 5, 7), 'C', 222);
-        const platform::FolderLock verrou(doc->Fichier);
-        const bool inchange = verrou.Held() && !sien.ChangedOnDisk(sien.Fichier);
+        const platform::FolderLock verrou(doc->Fichier());
+        const bool inchange = verrou.Held() && !sien.ChangedOnDisk(sien.Fichier());
         const char pret = inchange ? 'v' : 'x';
         const bool signale = ::write(tube[1], &pret, 1) == 1;
         ::usleep(200000); // between its check and its rename: this program's save comes now
@@ -839,12 +840,12 @@ TEST_F(PortfolioFile, ASavesCheckAndReplacementAreOneStepAmongPrograms) {
     ::close(tube[1]);
 
     EXPECT_EQ(resultat.Quoi, platform::Ecriture::Issue::ModifieeAilleurs);
-    EXPECT_TRUE(doc->Modifie);
-    EXPECT_TRUE(resultat.SurDisque.Matches(platform::FingerprintOfFile(doc->Fichier)));
+    EXPECT_TRUE(doc->Modifie());
+    EXPECT_TRUE(resultat.SurDisque.Matches(platform::FingerprintOfFile(doc->Fichier())));
     TCorv disque("");
-    disque.LoadFile(doc->Fichier);
-    ASSERT_EQ(disque.Mouvements.size(), 1u);
-    EXPECT_EQ(disque.Mouvements[0]->Montant, 222); // the other program's save stands
+    disque.LoadFile(doc->Fichier());
+    ASSERT_EQ(disque.Mouvements().size(), 1u);
+    EXPECT_EQ(disque.Mouvements()[0]->Montant, 222); // the other program's save stands
 }
 
 namespace {
@@ -888,14 +889,14 @@ TEST_F(PortfolioFile, AFolderPutInThePlaceOfTheOneReadIsNotWrittenOverUnasked) {
         std::filesystem::create_directory(dir.File("d"));
         const std::unique_ptr<TCorv> doc = Load("d/p.cvx", kBase);
         build::AddMovement(*doc, EncodeDate(2024, 5, 6), 'C', 111);
-        doc->Modifie = true;
+        doc->MarqueModifie();
         std::filesystem::rename(dir.File("d"), dir.File("d.bak"));
         std::filesystem::create_directory(dir.File("d"));
         WriteAll(dir.File("d/p.cvx"), cas.contenu);
 
         const platform::Ecriture resultat = doc->SaveFileChecked();
         EXPECT_EQ(resultat.Quoi, cas.attendu);
-        EXPECT_EQ(doc->Modifie, cas.attendu != platform::Ecriture::Issue::Ecrite);
+        EXPECT_EQ(doc->Modifie(), cas.attendu != platform::Ecriture::Issue::Ecrite);
         if (cas.attendu == platform::Ecriture::Issue::ModifieeAilleurs) {
             EXPECT_EQ(ReadAll(dir.File("d/p.cvx")), restaure);
         }
@@ -909,13 +910,13 @@ TEST_F(PortfolioFile, ASaveWritesTheFolderItLockedAndChecked) {
     std::filesystem::create_directory(dir.File("d"));
     const std::unique_ptr<TCorv> doc = Load("d/p.cvx", kBase);
     build::AddMovement(*doc, EncodeDate(2024, 5, 6), 'C', 111);
-    doc->Modifie = true;
+    doc->MarqueModifie();
     int tube[2];
     ASSERT_EQ(::pipe(tube), 0);
     const pid_t autre = ::fork();
     ASSERT_GE(autre, 0);
     if (autre == 0) {
-        const platform::FolderLock verrou(doc->Fichier);
+        const platform::FolderLock verrou(doc->Fichier());
         const char pret = verrou.Held() ? 'v' : 'x';
         (void)!::write(tube[1], &pret, 1);
         ::pause(); // killed while it holds the lock
@@ -943,13 +944,13 @@ TEST_F(PortfolioFile, ASaveWritesTheFolderItLockedAndChecked) {
     EXPECT_EQ(ReadAll(dir.File("d/p.cvx")), sienne);
     TCorv ecrit("");
     ASSERT_EQ(ecrit.LoadFile(dir.File("d.old/p.cvx")), 1);
-    ASSERT_EQ(ecrit.Mouvements.size(), 1u);
-    EXPECT_EQ(ecrit.Mouvements[0]->Montant, 111);
+    ASSERT_EQ(ecrit.Mouvements().size(), 1u);
+    EXPECT_EQ(ecrit.Mouvements()[0]->Montant, 111);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("d.old")),
                             std::filesystem::directory_iterator()),
               1);
     // What stands at the path now is not what the document wrote: the next save asks.
-    doc->Modifie = true;
+    doc->MarqueModifie();
     EXPECT_EQ(doc->SaveFileChecked().Quoi, platform::Ecriture::Issue::ModifieeAilleurs);
 }
 
@@ -966,19 +967,19 @@ TEST_F(PortfolioFile, AFolderThatCannotBeListedTakesSaves) {
         ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1), 0);
         TCorv doc("");
         cvtest::FillRichDocument(doc);
-        doc.Fichier = dir.File("boite/p.cvx");
+        doc.SetFichier(dir.File("boite/p.cvx"));
         const platform::Ecriture sauvee = doc.SaveFile();
         EXPECT_TRUE(sauvee.Ecrite()) << sauvee.Raison;
         build::AddMovement(doc, EncodeDate(2024, 5, 6), 'C', 111);
-        doc.Modifie = true;
+        doc.MarqueModifie();
         const platform::Ecriture resultat = doc.SaveFileChecked();
         EXPECT_EQ(resultat.Quoi, platform::Ecriture::Issue::Ecrite) << resultat.Raison;
-        EXPECT_FALSE(doc.Modifie);
+        EXPECT_FALSE(doc.Modifie());
     }
     ASSERT_EQ(::chmod(dir.File("boite").c_str(), 0755), 0);
     TCorv relu("");
     ASSERT_EQ(relu.LoadFile(dir.File("boite/p.cvx")), 1);
-    EXPECT_EQ(relu.Mouvements.back()->Montant, 111);
+    EXPECT_EQ(relu.Mouvements().back()->Montant, 111);
 }
 
 // One file under two names (a hard link), open in two documents: each save keeps it one
@@ -993,10 +994,10 @@ TEST_F(PortfolioFile, TwoNamesOfOneFileStayOneFile) {
     const ino_t inode = StatOf(dir.File("a/h.cvx")).st_ino;
 
     build::AddMovement(*premier, EncodeDate(2024, 5, 6), 'C', 111);
-    premier->Modifie = true;
+    premier->MarqueModifie();
     EXPECT_EQ(premier->SaveFileChecked().Quoi, platform::Ecriture::Issue::Ecrite);
     build::AddMovement(second, EncodeDate(2024, 5, 7), 'C', 222);
-    second.Modifie = true;
+    second.MarqueModifie();
     const platform::Ecriture demande = second.SaveFileChecked();
     EXPECT_EQ(demande.Quoi, platform::Ecriture::Issue::ModifieeAilleurs);
     EXPECT_EQ(second.SaveFileChecked(demande.SurDisque).Quoi, platform::Ecriture::Issue::Ecrite);
@@ -1008,8 +1009,8 @@ TEST_F(PortfolioFile, TwoNamesOfOneFileStayOneFile) {
         EXPECT_EQ(status.st_nlink, 2u);
         TCorv relu("");
         ASSERT_EQ(relu.LoadFile(dir.File(nom)), 1);
-        ASSERT_EQ(relu.Mouvements.size(), 1u);
-        EXPECT_EQ(relu.Mouvements[0]->Montant, 222);
+        ASSERT_EQ(relu.Mouvements().size(), 1u);
+        EXPECT_EQ(relu.Mouvements()[0]->Montant, 222);
     }
 }
 
@@ -1017,21 +1018,21 @@ TEST_F(PortfolioFile, NumbersIgnoreTheUsersLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr)
         << "the French locale must be installed (scripts/install-deps.sh)";
     TCorv doc("");
-    build::AddBracket(doc.TranchesFrais1, 0, 0.0065f, 500, 0.196f, true);
-    doc.CouvC = 1.5f;
+    build::AddBracket(build::Champs(doc).TranchesFrais1, 0, 0.0065f, 500, 0.196f, true);
+    build::Champs(doc).CouvC = 1.5f;
     Valeurs& v = cvtest::AddValeur(doc, "1", "x");
     v.Infos.Variation = -2.75f;
     const std::string text = Save(doc, "locale.cvx");
     TCorv relu("");
-    const int lu = relu.LoadFile(doc.Fichier);
+    const int lu = relu.LoadFile(doc.Fichier());
     std::setlocale(LC_ALL, "C");
 
     EXPECT_NE(text.find("F|0|0.006500|0.196000|500|T|*"), std::string::npos);
     EXPECT_NE(text.find("G|1.500000|5.000000|*"), std::string::npos);
     EXPECT_NE(text.find("|-2.75|"), std::string::npos);
     EXPECT_EQ(lu, 1);
-    ASSERT_EQ(relu.TranchesFrais1.size(), 1u);
-    EXPECT_EQ(relu.TranchesFrais1[0]->Frais, 0.0065f);
-    EXPECT_EQ(relu.CouvC, 1.5f);
-    EXPECT_EQ(relu.Titres[0]->Infos.Variation, -2.75f);
+    ASSERT_EQ(relu.TranchesFrais1().size(), 1u);
+    EXPECT_EQ(relu.TranchesFrais1()[0]->Frais, 0.0065f);
+    EXPECT_EQ(relu.CouvC(), 1.5f);
+    EXPECT_EQ(relu.Titres()[0]->Infos.Variation, -2.75f);
 }

@@ -24,8 +24,8 @@ class PositionsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Clock::SetFixed(Day(2024, 6, 14) + 0.625);
-        doc.DateLiqP = Day(2024, 5, 28);
-        doc.DateLiqC = Day(2024, 6, 25);
+        doc.SetDateLiqP(Day(2024, 5, 28));
+        doc.SetDateLiqC(Day(2024, 6, 25));
     }
     void TearDown() override { platform::Clock::Reset(); }
 

@@ -16,7 +16,7 @@ using Positions = positions_test::PositionsFixture;
 
 TEST_F(Positions, BuyThenSaleGivesTheAveragesGainsAndValuations) {
     Valeurs* t = AddSecurity("12000", 1200);
-    AddFlatFee(doc.TranchesFrais1, 1000);
+    AddFlatFee(build::Champs(doc).TranchesFrais1, 1000);
     Operes* achat = AddTrade(t, Day(2024, 3, 1), 'A', 100, 1000, 1500);
     Compute(t);
 
@@ -109,7 +109,7 @@ TEST_F(Positions, BuyThatExactlyCoversAShortClearsThePurchaseAverages) {
 
 TEST_F(Positions, PendingTradesCountAtTheComingSettlementOnly) {
     Valeurs* t = AddSecurity("4", 1200, true);
-    AddFlatFee(doc.TranchesFrais1, 1000);
+    AddFlatFee(build::Champs(doc).TranchesFrais1, 1000);
     AddTrade(t, Day(2024, 3, 1), 'A', 100, 1000, 1500, {.srd = true});
     AddTrade(t, Day(2024, 6, 3), 'A', 10, 1000, 50, {.srd = true});
     Compute(t);
@@ -160,7 +160,7 @@ TEST_F(Positions, UpToDateAndLeftOutTradeKeepTheirFieldsUntouched) {
 
 TEST_F(Positions, PositionGivenOnACopyWritesNeitherTheBlockNorTheTrades) {
     Valeurs* t = AddSecurity("5", 1000);
-    AddFlatFee(doc.TranchesFrais1, 500);
+    AddFlatFee(build::Champs(doc).TranchesFrais1, 500);
     Operes* achat = AddTrade(t, Day(2024, 3, 1), 'A', 100, 1000, 300);
     AddTrade(t, Day(2024, 4, 2), 'V', 150, 1300, 700);
     AddTrade(t, Day(2024, 5, 3), 'A', 20, 1100, 90);
@@ -219,8 +219,8 @@ TEST_F(Positions, OneTradeOnABlockGivesExactGainsAndTheFieldsTheirWrappedForm) {
 
 TEST_F(Positions, CarriedOverBlockStartsTheReplay) {
     Valeurs* t = AddSecurity("6", 1200, true);
-    AddFlatFee(doc.TranchesFrais1, 1000);
-    AddFlatFee(doc.TranchesSRD, 300);
+    AddFlatFee(build::Champs(doc).TranchesFrais1, 1000);
+    AddFlatFee(build::Champs(doc).TranchesSRD, 300);
     BilanTitre& p = t->BilanPurge;
     p.NbAchat = 50;
     p.NbInPort = 50;

@@ -56,8 +56,8 @@ protected:
     }
 
     void ExpectDates(double p, double c) {
-        EXPECT_EQ(corv.DateLiqP, p);
-        EXPECT_EQ(corv.DateLiqC, c);
+        EXPECT_EQ(corv.DateLiqP(), p);
+        EXPECT_EQ(corv.DateLiqC(), c);
         EXPECT_EQ(storedP, p);
         EXPECT_EQ(storedC, c);
     }
@@ -70,10 +70,10 @@ protected:
 
 TEST_F(LoadSettingsTest, ReadsTheCurrencyAndKeepsDatesNotYetDue) {
     Load(EncodeDate(2000, 10, 20) + 0.5, EncodeDate(2000, 9, 24), EncodeDate(2000, 10, 25) + 0.4);
-    EXPECT_EQ(corv.LibLocal, "francs");
-    EXPECT_EQ(corv.Taux, 6.55957f);
+    EXPECT_EQ(corv.LibLocal(), "francs");
+    EXPECT_EQ(corv.Taux(), 6.55957f);
     // Nothing rolls, but what is written back is whole days.
-    EXPECT_EQ(corv.DateLiqC, EncodeDate(2000, 10, 25) + 0.4);
+    EXPECT_EQ(corv.DateLiqC(), EncodeDate(2000, 10, 25) + 0.4);
     EXPECT_EQ(storedC, EncodeDate(2000, 10, 25));
 }
 
@@ -125,7 +125,7 @@ protected:
     PendingTest() {
         platform::Clock::SetFixed(EncodeDate(2025, 6, 1));
         titre.SRD = true;
-        corv.DateLiqP = EncodeDate(2000, 8, 24);
+        corv.SetDateLiqP(EncodeDate(2000, 8, 24));
     }
     ~PendingTest() override { platform::Clock::Reset(); }
     bool Pending(double date, bool srd) {
@@ -145,14 +145,14 @@ TEST_F(PendingTest, TradesAroundTheEndOfCompulsoryDeferredSettlement) {
         EXPECT_EQ(Pending(EncodeDate(2000, 9, 26), srd), srd);
         EXPECT_FALSE(Pending(EncodeDate(2000, 8, 24), srd));
     }
-    corv.DateLiqP = EncodeDate(2000, 9, 26);
+    corv.SetDateLiqP(EncodeDate(2000, 9, 26));
     EXPECT_FALSE(Pending(EncodeDate(2000, 9, 26), true));
     EXPECT_TRUE(Pending(EncodeDate(2000, 9, 26) + 0.5, true));
 
     // The boundary is a fixed day: a clock past 2050, where a two-digit year 00 would mean
     // 2100, changes nothing.
     platform::Clock::SetFixed(EncodeDate(2060, 1, 1));
-    corv.DateLiqP = EncodeDate(2000, 8, 24);
+    corv.SetDateLiqP(EncodeDate(2000, 8, 24));
     EXPECT_EQ(TCorv::FinSrdObligatoire(), EncodeDate(2000, 9, 25));
     for (const bool srd : {false, true}) {
         EXPECT_TRUE(Pending(EncodeDate(2000, 9, 25), srd));

@@ -16,14 +16,14 @@ using Restructure = positions_test::PositionsFixture;
 
 std::vector<std::string> Codes(const TCorv& doc) {
     std::vector<std::string> codes;
-    for (const auto& t : doc.Titres)
+    for (const auto& t : doc.Titres())
         codes.push_back(t->Code);
     return codes;
 }
 
 TEST_F(Restructure, PurgeOfEveryTradeKeepsThePosition) {
     Valeurs* t = AddSecurity("1", 1200);
-    AddFlatFee(doc.TranchesFrais1, 1000);
+    AddFlatFee(build::Champs(doc).TranchesFrais1, 1000);
     AddTrade(t, Day(2024, 3, 1), 'A', 100, 1000, 1500, {.pointe = true});
     AddTrade(t, Day(2024, 4, 2), 'V', 40, 1300, 800, {.pointe = true});
     AddTrade(t, Day(2024, 4, 9), 'A', 20, 1100, 300, {.pointe = true});
@@ -32,7 +32,7 @@ TEST_F(Restructure, PurgeOfEveryTradeKeepsThePosition) {
 
     EXPECT_EQ(doc.Purge(), "");
     EXPECT_TRUE(t->Operes.empty());
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
     const BilanTitre& p = t->BilanPurge;
     EXPECT_EQ(p.NbAchat, 120);
     EXPECT_EQ(p.NbVentes, 40);
@@ -67,10 +67,10 @@ TEST_F(Restructure, PurgeLeavesUntickedAndPendingTrades) {
     EXPECT_EQ(t->Operes[1].get(), enAttente);
     EXPECT_EQ(t->BilanPurge.NbInPort, 10);
 
-    doc.Modifie = false;
+    build::Champs(doc).Modifie = false;
     EXPECT_EQ(doc.Purge(), "");
     EXPECT_EQ(t->Operes.size(), 2u);
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
 }
 
 TEST_F(Restructure, SplitChangesOnlyTradesUpToTheDate) {
@@ -79,7 +79,7 @@ TEST_F(Restructure, SplitChangesOnlyTradesUpToTheDate) {
     Operes* jour = AddTrade(t, Day(2024, 3, 5), 'V', 4, 1500, 80);
     Operes* apres = AddTrade(t, Day(2024, 3, 6), 'A', 3, 700, 50);
     t->BilanPurge.NbInPort = 9;
-    doc.Modifie = false;
+    build::Champs(doc).Modifie = false;
 
     EXPECT_EQ(doc.ApplyDivision(t, 2, Day(2024, 3, 5)), Refus{});
     EXPECT_EQ(avant->Cours, 500);
@@ -90,7 +90,7 @@ TEST_F(Restructure, SplitChangesOnlyTradesUpToTheDate) {
     EXPECT_EQ(apres->Cours, 700);
     EXPECT_EQ(apres->Quantite, 3);
     EXPECT_EQ(t->BilanPurge.NbInPort, 9);
-    EXPECT_FALSE(doc.Modifie);
+    EXPECT_FALSE(doc.Modifie());
 
     // A ratio below 1, or one that takes a quantity past 32 bits, is refused and changes
     // nothing, not even the trades that would fit.
@@ -146,7 +146,7 @@ TEST_F(Restructure, SplitRefusalsSayWhyAndChangeNothing) {
         AddTrade(t, Day(2024, 2, 1), 'A', 10, 1001);
         c.prepare(*t);
         build::Recompute(d);
-        d.Modifie = false;
+        build::Champs(d).Modifie = false;
         const std::unique_ptr<Valeurs> avant = CopyTitre(*t);
 
         const Refus refus = d.DivisionRefusee(t, c.ratio, Day(2024, 3, 1));
@@ -156,7 +156,7 @@ TEST_F(Restructure, SplitRefusalsSayWhyAndChangeNothing) {
         }
         EXPECT_NE(refus.Texte().find(c.refus), std::string::npos) << refus;
         EXPECT_EQ(d.DiviseTitre(t, c.ratio, Day(2024, 3, 1)), refus);
-        EXPECT_FALSE(d.Modifie);
+        EXPECT_FALSE(d.Modifie());
         ASSERT_EQ(t->Operes.size(), avant->Operes.size());
         for (std::size_t i = 0; i < t->Operes.size(); ++i)
             EXPECT_EQ(*t->Operes[i], *avant->Operes[i]);
@@ -224,12 +224,12 @@ TEST_F(Restructure, ChangesBeyondThirtyTwoBitCentsAreRefusedNamingTheSecurity) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         TCorv d("/tmp/corvane-positions-tests");
-        d.DateLiqP = doc.DateLiqP;
-        d.DateLiqC = doc.DateLiqC;
+        d.SetDateLiqP(doc.DateLiqP());
+        d.SetDateLiqC(doc.DateLiqC());
         Valeurs* t = build::AddSecurity(d, "12027", "Société Générale", {.cours = 1500});
         EXPECT_EQ(d.AddOpere(t, achat(1000000, 1500)), "");
         c.prepare(*t);
-        d.Modifie = false;
+        build::Champs(d).Modifie = false;
         const std::unique_ptr<Valeurs> avant = CopyTitre(*t);
         for (int essai = 0; essai < 2; ++essai) {
             const Refus refus = c.change(d, *t);
@@ -237,7 +237,7 @@ TEST_F(Restructure, ChangesBeyondThirtyTwoBitCentsAreRefusedNamingTheSecurity) {
                 << refus;
         }
         // Nothing was changed, nor marked as changed.
-        EXPECT_FALSE(d.Modifie);
+        EXPECT_FALSE(d.Modifie());
         ASSERT_EQ(t->Operes.size(), avant->Operes.size());
         for (std::size_t i = 0; i < t->Operes.size(); ++i)
             EXPECT_EQ(*t->Operes[i], *avant->Operes[i]);
@@ -253,7 +253,7 @@ TEST_F(Restructure, ChangesBeyondThirtyTwoBitCentsAreRefusedNamingTheSecurity) {
     t->Operes[0]->Pointe = true;
     EXPECT_EQ(doc.Purge(), "");
     EXPECT_EQ(t->BilanPurge.NbAchat, 600000);
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
     // A split is judged as it leaves the security: 10 000 shares quoted 100,00 € split 22 for
     // 1 are 220 000 shares quoted 4,54 €.
     Valeurs* divise = AddSecurity("2", 10000);
@@ -323,23 +323,23 @@ TEST_F(Restructure, ASecurityAlreadyBeyondTheCentsRefusesOnlyWhatTakesANewSumBey
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         TCorv d("/tmp/corvane-positions-tests");
-        d.DateLiqP = doc.DateLiqP;
-        d.DateLiqC = doc.DateLiqC;
+        d.SetDateLiqP(doc.DateLiqP());
+        d.SetDateLiqC(doc.DateLiqC());
         // 1 000 000 shares bought at 15,00 €, quoted 30,00 €: worth 30 000 000,00 €.
         Valeurs* t = build::AddSecurity(d, "12027", "Société Générale", {.cours = 3000});
         AddTrade(t, Day(2024, 3, 1), 'A', 1000000, 1500);
         Valeurs* autre = build::AddSecurity(d, "13000", "Autre", {.cours = 1000});
         AddTrade(autre, Day(2024, 3, 1), 'A', 10, 1000, 0, {.pointe = true});
         build::Recompute(d);
-        d.Modifie = false;
+        build::Champs(d).Modifie = false;
 
         const std::string refus = c.change(d, *t).Texte();
         if (c.accepte) {
             EXPECT_EQ(refus, "");
-            EXPECT_TRUE(d.Modifie);
+            EXPECT_TRUE(d.Modifie());
         } else {
             EXPECT_NE(refus.find("« Société Générale » (12027)"), std::string::npos) << refus;
-            EXPECT_FALSE(d.Modifie);
+            EXPECT_FALSE(d.Modifie());
             EXPECT_EQ(t->Operes.size(), 1u);
         }
     }
@@ -365,32 +365,32 @@ protected:
         Valeurs* attente = AddSecurity("SRD", 1100, true);
         AddTrade(attente, Day(2024, 3, 1), 'A', 10, 1000, 0, {.srd = true, .pointe = true});
         AddTrade(attente, Day(2024, 6, 3), 'V', 10, 1100, 0, {.srd = true, .pointe = true});
-        for (const auto& t : doc.Titres)
+        for (const auto& t : doc.Titres())
             Compute(t.get());
-        doc.Modifie = false;
+        build::Champs(doc).Modifie = false;
     }
 };
 
 TEST_F(Transfer, RemovesClosedPositionsAndBooksEachResult) {
     ASSERT_EQ(doc.FindTitre("GAIN")->Bilan.PlValNet, 1799);
-    doc.TitreHisto = doc.FindTitre("GAIN");
-    doc.DateHisto = Day(2024, 6, 13);
+    build::Champs(doc).TitreHisto = doc.FindTitre("GAIN");
+    build::Champs(doc).DateHisto = Day(2024, 6, 13);
 
     doc.Transfert(false, "inutilisé");
     EXPECT_EQ(Codes(doc), (std::vector<std::string>{"GARDE", "SRD"}));
-    EXPECT_EQ(doc.TitreHisto, nullptr);
-    EXPECT_EQ(doc.DateHisto, 0.0);
-    EXPECT_FALSE(doc.Modifie);
+    EXPECT_EQ(doc.TitreHisto(), nullptr);
+    EXPECT_EQ(doc.DateHisto(), 0.0);
+    EXPECT_FALSE(doc.Modifie());
 
-    ASSERT_EQ(doc.Mouvements.size(), 2u);
-    const Mvt& credit = *doc.Mouvements[0];
+    ASSERT_EQ(doc.Mouvements().size(), 2u);
+    const Mvt& credit = *doc.Mouvements()[0];
     // The sense follows the net gain, the amount is sales net less purchases net.
     EXPECT_EQ(credit.Sens, 'C');
     EXPECT_EQ(credit.Montant, 1800);
     EXPECT_EQ(credit.Date, Day(2024, 6, 14));
     EXPECT_FALSE(credit.Pointe);
     EXPECT_EQ(credit.Comment, "+/- value sur le titre Titre GAIN");
-    const Mvt& debit = *doc.Mouvements[1];
+    const Mvt& debit = *doc.Mouvements()[1];
     EXPECT_EQ(debit.Sens, 'D');
     EXPECT_EQ(debit.Montant, 1000);
     EXPECT_EQ(debit.Comment, "+/- value sur le titre Titre PERTE");
@@ -398,56 +398,56 @@ TEST_F(Transfer, RemovesClosedPositionsAndBooksEachResult) {
 
 TEST_F(Transfer, OneLineBooksTheSumUnderTheGivenComment) {
     Valeurs* garde = doc.FindTitre("GARDE");
-    doc.TitreHisto = garde;
+    build::Champs(doc).TitreHisto = garde;
     doc.Transfert(true, "Report 2023");
-    EXPECT_EQ(doc.TitreHisto, garde);
-    ASSERT_EQ(doc.Mouvements.size(), 1u);
-    EXPECT_EQ(doc.Mouvements[0]->Sens, 'C');
-    EXPECT_EQ(doc.Mouvements[0]->Montant, 800);
-    EXPECT_EQ(doc.Mouvements[0]->Comment, "Report 2023");
-    EXPECT_EQ(doc.Mouvements[0]->Date, Day(2024, 6, 14));
+    EXPECT_EQ(doc.TitreHisto(), garde);
+    ASSERT_EQ(doc.Mouvements().size(), 1u);
+    EXPECT_EQ(doc.Mouvements()[0]->Sens, 'C');
+    EXPECT_EQ(doc.Mouvements()[0]->Montant, 800);
+    EXPECT_EQ(doc.Mouvements()[0]->Comment, "Report 2023");
+    EXPECT_EQ(doc.Mouvements()[0]->Date, Day(2024, 6, 14));
 
     // Nothing left to book: no movement at all, not even one of 0.
     doc.Transfert(true, "Report 2024");
-    EXPECT_EQ(doc.Mouvements.size(), 1u);
+    EXPECT_EQ(doc.Mouvements().size(), 1u);
 }
 
 TEST_F(Transfer, OneLineSumOfLossesIsADebit) {
     doc.RemoveTitre(doc.FindTitre("GAIN"));
     doc.Transfert(true, "Pertes");
-    ASSERT_EQ(doc.Mouvements.size(), 1u);
-    EXPECT_EQ(doc.Mouvements[0]->Sens, 'D');
-    EXPECT_EQ(doc.Mouvements[0]->Montant, 1000);
+    ASSERT_EQ(doc.Mouvements().size(), 1u);
+    EXPECT_EQ(doc.Mouvements()[0]->Sens, 'D');
+    EXPECT_EQ(doc.Mouvements()[0]->Montant, 1000);
 }
 
 TEST_F(Transfer, RemoveTitreForgetsOnlyItsOwnHistory) {
     Valeurs* garde = doc.FindTitre("GARDE");
     garde->Alarmes.push_back(std::make_unique<SDetAlarme>());
-    doc.TitreHisto = doc.FindTitre("NUL");
-    doc.DateHisto = Day(2024, 6, 13);
+    build::Champs(doc).TitreHisto = doc.FindTitre("NUL");
+    build::Champs(doc).DateHisto = Day(2024, 6, 13);
 
     doc.RemoveTitre(garde);
     EXPECT_EQ(doc.FindTitre("GARDE"), nullptr);
-    EXPECT_EQ(doc.Titres.size(), 4u);
-    EXPECT_NE(doc.TitreHisto, nullptr);
-    EXPECT_EQ(doc.DateHisto, Day(2024, 6, 13));
+    EXPECT_EQ(doc.Titres().size(), 4u);
+    EXPECT_NE(doc.TitreHisto(), nullptr);
+    EXPECT_EQ(doc.DateHisto(), Day(2024, 6, 13));
 
     Valeurs etranger;
     doc.RemoveTitre(&etranger);
-    EXPECT_EQ(doc.Titres.size(), 4u);
+    EXPECT_EQ(doc.Titres().size(), 4u);
 
     doc.RemoveTitre(doc.FindTitre("NUL"));
-    EXPECT_EQ(doc.TitreHisto, nullptr);
-    EXPECT_EQ(doc.DateHisto, 0.0);
+    EXPECT_EQ(doc.TitreHisto(), nullptr);
+    EXPECT_EQ(doc.DateHisto(), 0.0);
 }
 
 TEST_F(Transfer, PlValueMovementOnlyForARealisedResult) {
     EXPECT_EQ(doc.AddPlValueMvt(doc.FindTitre("NUL")), nullptr);
-    EXPECT_TRUE(doc.Mouvements.empty());
+    EXPECT_TRUE(doc.Mouvements().empty());
     const Mvt* mvt = doc.AddPlValueMvt(doc.FindTitre("PERTE"));
     ASSERT_NE(mvt, nullptr);
-    ASSERT_EQ(doc.Mouvements.size(), 1u);
-    EXPECT_EQ(doc.Mouvements[0].get(), mvt);
+    ASSERT_EQ(doc.Mouvements().size(), 1u);
+    EXPECT_EQ(doc.Mouvements()[0].get(), mvt);
     EXPECT_EQ(mvt->Sens, 'D');
     EXPECT_EQ(mvt->Montant, 1000);
 }

@@ -10,7 +10,7 @@ using Yields = positions_test::PositionsFixture;
 
 TEST_F(Yields, RealisedAndLatentYieldsOfABuyThenSale) {
     Valeurs* t = AddSecurity("1", 1200);
-    AddFlatFee(doc.TranchesFrais1, 1000);
+    AddFlatFee(build::Champs(doc).TranchesFrais1, 1000);
     AddTrade(t, Day(2024, 3, 1), 'A', 100, 1000, 1500);
     AddTrade(t, Day(2024, 4, 2), 'V', 40, 1300, 800);
     Compute(t);
@@ -73,7 +73,7 @@ TEST_F(Yields, ZeroDenominatorCountsAsAZeroYield) {
 }
 
 TEST_F(Yields, PortfolioYieldIsTheMeanOverSecuritiesThatRealised) {
-    AddFlatFee(doc.TranchesFrais1, 1000);
+    AddFlatFee(build::Champs(doc).TranchesFrais1, 1000);
     Valeurs* a = AddSecurity("1", 1200);
     AddTrade(a, Day(2024, 3, 1), 'A', 100, 1000, 1500);
     AddTrade(a, Day(2024, 4, 2), 'V', 40, 1300, 800);
@@ -82,19 +82,19 @@ TEST_F(Yields, PortfolioYieldIsTheMeanOverSecuritiesThatRealised) {
     AddTrade(b, Day(2024, 4, 2), 'V', 10, 1100, 0);
     Valeurs* c = AddSecurity("3", 1100);
     AddTrade(c, Day(2024, 3, 1), 'A', 10, 1000, 70);
-    for (const auto& t : doc.Titres)
+    for (const auto& t : doc.Titres())
         Compute(t.get());
 
     doc.ComputeRentabilites(Day(2024, 1, 1));
-    EXPECT_EQ(doc.TotFraisPer, 2370);
-    EXPECT_EQ(doc.RentBrut, 2000);
-    EXPECT_EQ(doc.RentNet, 1805);
-    EXPECT_EQ(doc.RentRes1, 0);
+    EXPECT_EQ(doc.TotFraisPer(), 2370);
+    EXPECT_EQ(doc.RentBrut(), 2000);
+    EXPECT_EQ(doc.RentNet(), 1805);
+    EXPECT_EQ(doc.RentRes1(), 0);
 
     doc.ComputeRentabilites(Day(2024, 5, 1));
-    EXPECT_EQ(doc.TotFraisPer, 0);
-    EXPECT_EQ(doc.RentBrut, 0);
-    EXPECT_EQ(doc.RentNet, 0);
+    EXPECT_EQ(doc.TotFraisPer(), 0);
+    EXPECT_EQ(doc.RentBrut(), 0);
+    EXPECT_EQ(doc.RentNet(), 0);
 }
 
 } // namespace

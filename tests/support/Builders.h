@@ -14,6 +14,16 @@
 
 namespace build {
 
+// The document's fields as they stand, for a test or a benchmark that builds a document from
+// records as the file reader does (without the operations' checks), or puts it in a state that
+// no operation makes: a file written elsewhere, a sum beyond the fields.
+struct Acces {
+    static ChampsCorv& Champs(TCorv& doc) { return doc.etat_; }
+};
+inline ChampsCorv& Champs(TCorv& doc) {
+    return Acces::Champs(doc);
+}
+
 // What a security carries besides its code and label; the quote fields fill Infos.
 struct SecurityInfo {
     std::int32_t cours = 0;
@@ -80,8 +90,9 @@ inline Operes* AddTrade(Valeurs* titre, double date, char sens, std::int32_t qua
 // sens 'C' credits the cash, 'D' debits it; montant in cents.
 inline Mvt* AddMovement(TCorv& doc, double date, char sens, std::int32_t montant,
                         const std::string& comment = {}, bool pointe = false) {
-    doc.Mouvements.push_back(std::make_unique<Mvt>(Mvt{pointe, date, sens, montant, comment}));
-    return doc.Mouvements.back().get();
+    auto& mouvements = Champs(doc).Mouvements;
+    mouvements.push_back(std::make_unique<Mvt>(Mvt{pointe, date, sens, montant, comment}));
+    return mouvements.back().get();
 }
 
 // One bracket of a fee schedule: from seuil cents on, the rate frais (at least mntMin cents),
@@ -106,7 +117,7 @@ inline void Recompute(TCorv& doc, Valeurs& titre) {
 
 // Every security and the portfolio totals, as the window does before it redraws.
 inline void Recompute(TCorv& doc) {
-    for (const auto& titre : doc.Titres)
+    for (const auto& titre : doc.Titres())
         Recompute(doc, *titre);
     doc.ComputeTotals();
 }

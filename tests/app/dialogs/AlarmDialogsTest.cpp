@@ -67,10 +67,10 @@ protected:
     // The alarm command, the list driven by onList; true when the list was validated.
     bool RunList(const std::function<void(TAlarme&)>& onListe) {
         onList = onListe;
-        doc->Modifie = false;
+        build::Champs(*doc).Modifie = false;
         form->Action("ActAlarme")->trigger();
         EXPECT_EQ(form->findChild<TAlarme*>(), nullptr);
-        return doc->Modifie;
+        return doc->Modifie();
     }
     static void Select(TAlarme& d, int row) { d.Liste->setCurrentItem(d.Liste->topLevelItem(row)); }
     static void Tick(TAlarme& d, int row, bool on) {
@@ -350,7 +350,7 @@ TEST_F(AlarmDialogsTest, AnnulerDiscardsEveryChange) {
     EXPECT_EQ(titre->Alarmes[0]->Element2.Type, 1);
     EXPECT_EQ(titre->Alarmes[0]->Element2.Param, 1500);
     EXPECT_EQ(titre->Alarmes[1]->Oper, 3);
-    EXPECT_FALSE(doc->Modifie);
+    EXPECT_FALSE(doc->Modifie());
 
     // The window's close box is Annuler too.
     EXPECT_FALSE(RunList([this](TAlarme& d) {
@@ -466,7 +466,7 @@ TEST_F(AlarmDialogsTest, AlarmOfAnUnknownKindIsShownAndKeepsItsKind) {
 }
 
 TEST_F(AlarmDialogsTest, TestAtATypedPriceRestoresThePosition) {
-    doc->Fichier = Path("port.cvx");
+    doc->SetFichier(Path("port.cvx"));
     AddTitre(1000);
     build::AddTrade(titre, EncodeDate(2026, 1, 5), 'A', 10, 1000);
     doc->ComputeTitre(titre);
@@ -486,7 +486,7 @@ TEST_F(AlarmDialogsTest, TestAtATypedPriceRestoresThePosition) {
         EXPECT_EQ(titre->Infos.Cours, 1000);
         EXPECT_EQ(titre->Bilan.PlValLatBrut, avant.PlValLatBrut);
         EXPECT_EQ(titre->Bilan.ValorBrut, avant.ValorBrut);
-        EXPECT_FALSE(doc->Modifie);
+        EXPECT_FALSE(doc->Modifie());
         return prompts.messages;
     };
     auto vu = essai(0, "15");

@@ -8,6 +8,7 @@
 
 #include "platform/TextFile.h"
 #include "portfolio/Cv.h"
+#include "tests/support/Builders.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -39,8 +40,8 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         doc = std::make_unique<TCorv>(dataDir_);
-        doc->Fichier = Path("perso.cvx");
-        doc->AlarmeNouvelle = true;
+        doc->SetFichier(Path("perso.cvx"));
+        build::Champs(*doc).AlarmeNouvelle = true;
     }
 
     QStringList Column(const TFLogs& d, int column) const {
@@ -99,7 +100,7 @@ TEST_F(AlarmLogTest, QuitterRewritesTheEntriesLeftInFileOrder) {
                              "V|14/03/2026|17:30:00|100|Alpha|texte e|*\n"
                              "A|05/03/2026|09:05:00|400|Soci\u00e9t\u00e9|texte f|*\n"
                              "A|32/13/2026|10:00:00|500|Mauvaise|texte g|*\n");
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
     EXPECT_TRUE(prompts.messages.empty());
 
     // Read again, the rewritten log gives the same entries.
@@ -122,7 +123,7 @@ TEST_F(AlarmLogTest, CloseBoxWritesNothingAndKeepsTheFlag) {
     d.Supprimer->click();
     d.reject();
     EXPECT_EQ(Contents(log), kLog);
-    EXPECT_TRUE(doc->AlarmeNouvelle);
+    EXPECT_TRUE(doc->AlarmeNouvelle());
 }
 
 TEST_F(AlarmLogTest, MissingLogOrFileName) {
@@ -133,21 +134,21 @@ TEST_F(AlarmLogTest, MissingLogOrFileName) {
         d.Quitter->click();
     }
     EXPECT_EQ(Contents(Path("perso.cvl")), "");
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
 
     // A document never saved has no log: nothing is written, the alarms are acknowledged.
-    doc->Fichier.clear();
-    doc->AlarmeNouvelle = true;
+    build::Champs(*doc).Fichier.clear();
+    build::Champs(*doc).AlarmeNouvelle = true;
     {
         TFLogs d(nullptr, doc.get(), prompts);
         d.Quitter->click();
     }
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
     EXPECT_TRUE(prompts.messages.empty());
 
     // A log that cannot be written is reported and left as it was.
-    doc->Fichier = Path("absent/perso.cvx");
-    doc->AlarmeNouvelle = true;
+    doc->SetFichier(Path("absent/perso.cvx"));
+    build::Champs(*doc).AlarmeNouvelle = true;
     {
         TFLogs d(nullptr, doc.get(), prompts);
         d.Quitter->click();
@@ -219,7 +220,7 @@ TEST_F(AlarmLogTest, AlarmsLoggedWhileOpenAreKept) {
     EXPECT_EQ(ecrit.substr(ecrit.size() - 2 * nouvelle.size()), nouvelle + nouvelle);
     EXPECT_EQ(std::count(ecrit.begin(), ecrit.end(), '\n'), 8);
     // They have not been seen yet: the window goes on flashing.
-    EXPECT_TRUE(doc->AlarmeNouvelle);
+    EXPECT_TRUE(doc->AlarmeNouvelle());
 }
 
 // Quitter takes out of the log as it now stands the entries deleted in this viewer, and only
@@ -271,7 +272,7 @@ TEST_F(AlarmLogTest, AlarmsLoggedByAnotherProgramDuringQuitterAreKept) {
             doc->CheckAlarmes(&titre);
             ::usleep(100);
         }
-        ::_exit(doc->AlarmesNonJournalisees.empty() ? 0 : 1);
+        ::_exit(doc->AlarmesNonJournalisees().empty() ? 0 : 1);
     }
     int status = 0;
     while (::waitpid(refresh, &status, WNOHANG) == 0)
@@ -311,9 +312,9 @@ protected:
 
 TEST_F(AlarmLogCommandTest, ReadingTheLogStopsTheFlashing) {
     TCorv* doc = form->Portefeuille();
-    doc->Fichier = Path("perso.cvx");
+    doc->SetFichier(Path("perso.cvx"));
     WriteFile("perso.cvl", kLog);
-    doc->AlarmeNouvelle = true;
+    build::Champs(*doc).AlarmeNouvelle = true;
     form->AlarmTimer()->start();
     form->TimeLogsTimer();
     EXPECT_EQ(form->RefreshStatus().ViewLogsImage(), 22);
@@ -328,7 +329,7 @@ TEST_F(AlarmLogCommandTest, ReadingTheLogStopsTheFlashing) {
     };
     commande->trigger();
     EXPECT_EQ(form->findChild<TFLogs*>(), nullptr);
-    EXPECT_TRUE(doc->AlarmeNouvelle);
+    EXPECT_TRUE(doc->AlarmeNouvelle());
     EXPECT_TRUE(form->AlarmTimer()->isActive());
 
     prompts.onDialog = [](QDialog& d) {
@@ -342,10 +343,10 @@ TEST_F(AlarmLogCommandTest, ReadingTheLogStopsTheFlashing) {
     };
     commande->trigger();
     EXPECT_EQ(prompts.dialogs, 2);
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
     EXPECT_FALSE(form->AlarmTimer()->isActive());
     EXPECT_EQ(form->RefreshStatus().ViewLogsImage(), 21);
-    EXPECT_FALSE(doc->Modifie);
+    EXPECT_FALSE(doc->Modifie());
 }
 
 } // namespace

@@ -25,8 +25,8 @@ using namespace build;
 class CashDialogsTest : public AppTest {
 protected:
     void Local() {
-        doc.LibLocal = "francs";
-        doc.Taux = doc.Facteur = 6.55957f;
+        build::Champs(doc).LibLocal = "francs";
+        build::Champs(doc).Taux = build::Champs(doc).Facteur = 6.55957f;
     }
     // Movements of these tests are all entered on the same day.
     Mvt* AddMvt(char sens, std::int32_t montant, const char* comment) {
@@ -68,14 +68,14 @@ TEST_F(CashDialogsTest, EntriesAreStoredOneAfterTheOther) {
     d.Cours->setText("123,45");
     d.Comment->setText("Loyer");
     d.Suivant->click();
-    ASSERT_EQ(doc.Mouvements.size(), 1u);
-    const Mvt& m = *doc.Mouvements[0];
+    ASSERT_EQ(doc.Mouvements().size(), 1u);
+    const Mvt& m = *doc.Mouvements()[0];
     EXPECT_EQ(m.Sens, 'D');
     EXPECT_EQ(m.Date, platform::EncodeDate(2026, 2, 1));
     EXPECT_EQ(m.Montant, 12345);
     EXPECT_EQ(m.Comment, "Loyer");
     EXPECT_FALSE(m.Pointe);
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
     // Ready for the next entry, the direction kept.
     EXPECT_EQ(d.Cours->text(), "0");
     EXPECT_EQ(d.Comment->text(), "");
@@ -86,10 +86,10 @@ TEST_F(CashDialogsTest, EntriesAreStoredOneAfterTheOther) {
     d.Cours->setText("10.5");
     d.CB1->setCurrentIndex(0);
     d.OKBtn->click();
-    ASSERT_EQ(doc.Mouvements.size(), 2u);
-    EXPECT_EQ(doc.Mouvements[1]->Montant, 1050);
-    EXPECT_EQ(doc.Mouvements[1]->Sens, 'C');
-    EXPECT_EQ(doc.Mouvements[1]->Date, platform::EncodeDate(2026, 3, 15));
+    ASSERT_EQ(doc.Mouvements().size(), 2u);
+    EXPECT_EQ(doc.Mouvements()[1]->Montant, 1050);
+    EXPECT_EQ(doc.Mouvements()[1]->Sens, 'C');
+    EXPECT_EQ(doc.Mouvements()[1]->Date, platform::EncodeDate(2026, 3, 15));
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.FEnregistres, 2);
@@ -103,9 +103,9 @@ TEST_F(CashDialogsTest, LocalCurrencyAmountsAreStoredInEuroCentsTruncated) {
         d.Cours->setText(typed);
         d.Suivant->click();
     }
-    ASSERT_EQ(doc.Mouvements.size(), 2u);
-    EXPECT_EQ(doc.Mouvements[0]->Montant, 100);
-    EXPECT_EQ(doc.Mouvements[1]->Montant, 10000);
+    ASSERT_EQ(doc.Mouvements().size(), 2u);
+    EXPECT_EQ(doc.Mouvements()[0]->Montant, 100);
+    EXPECT_EQ(doc.Mouvements()[1]->Montant, 10000);
     // 6 local cents are less than one euro cent.
     ExpectRefused("0,06", "", QMessageBox::Warning);
     EXPECT_EQ(LastMessage()->text, "Saisie incorrecte!");
@@ -128,8 +128,8 @@ TEST_F(CashDialogsTest, RefusedAmountsSayWhyStoreNothingAndKeepTheDialogOpen) {
     d.Suivant->click();
     ExpectRefused("12a5", "Corvane", QMessageBox::Critical);
     EXPECT_TRUE(LastMessage()->text.contains("12a5"));
-    EXPECT_TRUE(doc.Mouvements.empty());
-    EXPECT_FALSE(doc.Modifie);
+    EXPECT_TRUE(doc.Mouvements().empty());
+    EXPECT_FALSE(doc.Modifie());
     EXPECT_FALSE(d.FValide);
 }
 
@@ -147,11 +147,11 @@ TEST_F(CashDialogsTest, ChangingAMovementRewritesItInPlace) {
     d.CB1->setCurrentIndex(0);
     d.Cours->setText("200");
     d.OKBtn->click();
-    ASSERT_EQ(doc.Mouvements.size(), 2u);
+    ASSERT_EQ(doc.Mouvements().size(), 2u);
     EXPECT_EQ(m->Sens, 'C');
     EXPECT_EQ(m->Montant, 20000);
     EXPECT_EQ(m->Date, platform::EncodeDate(2026, 1, 10));
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
     EXPECT_EQ(d.result(), QDialog::Accepted);
 
     // The comment is typed up to what its line of the portfolio file holds (é takes two bytes),
@@ -173,7 +173,7 @@ TEST_F(CashDialogsTest, AMovementValidatedUnchangedKeepsItsCents) {
     for (const Cas& c : {Cas{6553601, false, "65536,01"}, Cas{4000011, false, "40000,11"},
                          Cas{2147483647, false, "21474836,47"}, Cas{10000, true, "655,95"},
                          Cas{6553601, true, "429888,03"}}) {
-        doc.Facteur = 1.0f;
+        build::Champs(doc).Facteur = 1.0f;
         if (c.local)
             Local();
         Mvt* m = AddMvt('C', c.montant, "Virement");
@@ -203,12 +203,12 @@ TEST_F(CashDialogsTest, ARefusedChangeLeavesTheMovementAsItWas) {
         EXPECT_EQ(m->Montant, 500) << typed;
     }
     EXPECT_EQ(prompts.messages.size(), 2u);
-    EXPECT_FALSE(doc.Modifie);
+    EXPECT_FALSE(doc.Modifie());
 }
 
 TEST_F(CashDialogsTest, CalculatorShowsTheBracketOfTheAmountAndTheEngineFee) {
-    AddBracket(doc.TranchesFrais1, 0, 0.0048f, 0, 0.206f);
-    AddBracket(doc.TranchesFrais1, 1000000, 0.003f, 0, 0.206f);
+    AddBracket(build::Champs(doc).TranchesFrais1, 0, 0.0048f, 0, 0.206f);
+    AddBracket(build::Champs(doc).TranchesFrais1, 1000000, 0.003f, 0, 0.206f);
     TForm4 d(nullptr, 10000, 10, 1, &doc, prompts);
     EXPECT_EQ(d.windowTitle(), "Calcul des frais de type 1");
     EXPECT_EQ(d.VQte->text(), "10");
@@ -228,13 +228,13 @@ TEST_F(CashDialogsTest, CalculatorShowsTheBracketOfTheAmountAndTheEngineFee) {
 }
 
 TEST_F(CashDialogsTest, CalculatorMinimumsThresholdCentsAndMissingBrackets) {
-    AddBracket(doc.TranchesFrais2, 0, 0.0f, 800, 0.0f);
+    AddBracket(build::Champs(doc).TranchesFrais2, 0, 0.0f, 800, 0.0f);
     TForm4 minimum(nullptr, 1, 1, 2, &doc, prompts);
     EXPECT_EQ(minimum.windowTitle(), "Calcul des frais de type 2");
     EXPECT_EQ(minimum.VFrais->text(), "8,00");
 
     // The threshold and the minimum keep their cents, as the engine applies them.
-    AddBracket(doc.TranchesFrais1, 1550, 0.0f, 850, 0.0f);
+    AddBracket(build::Champs(doc).TranchesFrais1, 1550, 0.0f, 850, 0.0f);
     TForm4 dessous(nullptr, 1520, 1, 1, &doc, prompts);
     EXPECT_EQ(Edits(dessous), QStringList({"0,00", "0,00", "0,00", "0,00"}));
     EXPECT_EQ(dessous.VFrais->text(), "0,00");
@@ -244,8 +244,8 @@ TEST_F(CashDialogsTest, CalculatorMinimumsThresholdCentsAndMissingBrackets) {
 }
 
 TEST_F(CashDialogsTest, RateAboveTheThresholdOnlyForSchedulesOneAndTwo) {
-    AddBracket(doc.TranchesFrais1, 100000, 0.0065f, 0, 0.0f, true);
-    AddBracket(doc.TranchesSRD, 100000, 0.0065f, 0, 0.0f, true);
+    AddBracket(build::Champs(doc).TranchesFrais1, 100000, 0.0065f, 0, 0.0f, true);
+    AddBracket(build::Champs(doc).TranchesSRD, 100000, 0.0065f, 0, 0.0f, true);
     TForm4 un(nullptr, 10000, 20, 1, &doc, prompts);
     EXPECT_TRUE(un.Dep->isChecked());
     EXPECT_EQ(un.VFrais->text(), "6,51");
@@ -259,7 +259,7 @@ TEST_F(CashDialogsTest, RateAboveTheThresholdOnlyForSchedulesOneAndTwo) {
 }
 
 TEST_F(CashDialogsTest, EditedBracketIsReadBackWithoutTouchingTheSchedule) {
-    AddBracket(doc.TranchesFrais1, 0, 0.0048f, 0, 0.206f);
+    AddBracket(build::Champs(doc).TranchesFrais1, 0, 0.0048f, 0, 0.206f);
     TForm4 d(nullptr, 10000, 10, 1, &doc, prompts);
     d.VPerFrais->setText("0,6"); // 601 + 123
     EXPECT_EQ(d.VFrais->text(), "7,24");
@@ -276,7 +276,7 @@ TEST_F(CashDialogsTest, EditedBracketIsReadBackWithoutTouchingTheSchedule) {
     EXPECT_EQ(d.VFrais->text(), "1,50");
     EXPECT_EQ(d.FTva, 0.0f);
 
-    const TrancheFrais& t = *doc.TranchesFrais1[0];
+    const TrancheFrais& t = *doc.TranchesFrais1()[0];
     EXPECT_EQ(t.Seuil, 0);
     EXPECT_EQ(t.Frais, 0.0048f);
     EXPECT_EQ(t.MntMin, 0);

@@ -81,7 +81,7 @@ TEST_F(HistoEditorTest, OpensOnTheSecuritysHistoryInTheDisplayedCurrency) {
         TFHisto editor(nullptr, &flag, titre, doc.get(), prompts);
         EXPECT_EQ(editor.Libelle->text(), "12000 - Alpha");
         EXPECT_EQ(editor.TypMnt->text(), QString("Montants exprimés en Euros"));
-        EXPECT_EQ(doc->TitreHisto, titre);
+        EXPECT_EQ(doc->TitreHisto(), titre);
         ASSERT_EQ(editor.DataSource1->rowCount(), 3);
         EXPECT_EQ(editor.DataSource1->index(0, 1).data().toString(), "10,01");
     }
@@ -106,7 +106,7 @@ TEST_F(HistoEditorTest, OpensOnTheSecuritysHistoryInTheDisplayedCurrency) {
 TEST_F(HistoEditorTest, ASecurityWithoutHistoryOpensEmptyAndValiderCreatesTheFile) {
     TFHisto editor(nullptr, &flag, titre, doc.get(), prompts);
     EXPECT_EQ(editor.DataSource1->rowCount(), 0);
-    EXPECT_EQ(doc->TitreHisto, titre);
+    EXPECT_EQ(doc->TitreHisto(), titre);
     editor.DataSource1->Insert();
     ASSERT_TRUE(editor.DataSource1->setData(editor.DataSource1->index(0, 0), "03/02/26"));
     ASSERT_TRUE(editor.DataSource1->setData(editor.DataSource1->index(0, 1), "12,5"));
@@ -448,7 +448,7 @@ TEST_F(HistoEditorTest, AHistoryFileThatCannotBeReadOpensNoEditorAndIsKept) {
             QString::fromUtf8(error.what()).contains(QString::fromStdString(HistoPath("12000"))));
     }
     EXPECT_TRUE(std::filesystem::is_directory(HistoPath("12000")));
-    EXPECT_EQ(doc->TitreHisto, nullptr);
+    EXPECT_EQ(doc->TitreHisto(), nullptr);
 
     // A file the user may not read.
     std::filesystem::remove(HistoPath("12000"));

@@ -150,7 +150,7 @@ TEST_F(ImportExportTest, AnImportIntoTheCurrentSecurityMergesDateByDate) {
                                   "02/01/2026;1001;1100;900;1500;\n"
                                   "03/01/2026;1050;0;0;0;\n"
                                   "05/01/2026;1100;1050;950;2000;\n");
-    EXPECT_EQ(doc->TitreHisto, alpha);
+    EXPECT_EQ(doc->TitreHisto(), alpha);
     // A full layout replaces the five values; the code read is not needed.
     const std::string full = WriteFile("full.txt", "99999;05/01/2026;12;13;11;7;\n");
     EXPECT_EQ(d.ImportFile(
@@ -236,7 +236,7 @@ TEST_F(ImportExportTest, AFileOfSeveralSecuritiesIsDispatchedByCode) {
     EXPECT_EQ(prompts.messages[0].text,
               QString("La valeur 77777 est inexistante dans le portefeuille,elle ne "
                       "sera pas chargée \n"));
-    EXPECT_EQ(doc->TitreHisto, beta); // the last security processed
+    EXPECT_EQ(doc->TitreHisto(), beta); // the last security processed
 
     // From the history editor, a file of several securities gives only that security's lines.
     prompts.messages.clear();
@@ -319,7 +319,7 @@ TEST_F(ImportExportTest, AStoredHistoryTheUserMayNotReadIsNotReplacedByTheImport
     MakeReadable("12000");
     EXPECT_EQ(ReadHisto("12000"), before);
     EXPECT_EQ(ReadHisto("13000"), "01/01/1970\n03/01/2026;500;0;0;0;\n");
-    EXPECT_EQ(doc->TitreHisto, nullptr);
+    EXPECT_EQ(doc->TitreHisto(), nullptr);
     ASSERT_FALSE(prompts.messages.empty());
     EXPECT_TRUE(prompts.messages.back().text.contains(QString::fromStdString(HistoPath("12000"))));
 }

@@ -7,6 +7,7 @@
 
 #include "portfolio/Cv.h"
 #include "support/Utf16.h"
+#include "tests/support/Builders.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -19,7 +20,7 @@ class MarketPickerTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        doc.Repertoire = dataDir_;
+        build::Champs(doc).Repertoire = dataDir_;
     }
     void Market(const std::string& name, const std::string& text) {
         std::filesystem::create_directories(std::filesystem::path(dataDir_) / "Bourses");

@@ -6,6 +6,7 @@
 #include "dialogs/OptionsDialog.h"
 
 #include "portfolio/Cv.h"
+#include "tests/support/Builders.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,7 +36,7 @@ protected:
 };
 
 TEST_F(OptionsTest, DialogShowsTheSettingsAndCancelWritesNothing) {
-    form->Portefeuille()->CouvC = 2.999f;
+    build::Champs(*form->Portefeuille()).CouvC = 2.999f;
     Options([](TForm6& d) {
         EXPECT_EQ(d.LibMon->text(), "francs");
         EXPECT_EQ(d.Taux->text(), "6,55957");
@@ -53,7 +54,7 @@ TEST_F(OptionsTest, DialogShowsTheSettingsAndCancelWritesNothing) {
         return false;
     });
     EXPECT_EQ(prompts.dialogs, 1);
-    EXPECT_FALSE(form->Portefeuille()->Modifie);
+    EXPECT_FALSE(form->Portefeuille()->Modifie());
     ReadKey([](platform::SettingsStore& s) { EXPECT_EQ(s.ReadString("LIBLOCAL"), "francs"); });
 }
 
@@ -85,23 +86,23 @@ TEST_F(OptionsTest, ValidationWritesBackAndMarksTheDocument) {
         EXPECT_EQ(s.ReadInteger("PROXYPORT"), 8080);
     });
     TCorv* doc = form->Portefeuille();
-    EXPECT_TRUE(doc->Modifie);
-    EXPECT_EQ(doc->LibLocal, "dollars");
-    EXPECT_FLOAT_EQ(doc->Taux, 7.5f);
-    EXPECT_FLOAT_EQ(doc->CouvC, 3.5f);
+    EXPECT_TRUE(doc->Modifie());
+    EXPECT_EQ(doc->LibLocal(), "dollars");
+    EXPECT_FLOAT_EQ(doc->Taux(), 7.5f);
+    EXPECT_FLOAT_EQ(doc->CouvC(), 3.5f);
     EXPECT_EQ(form->Action("Commute")->text(), "&Affichage en dollars");
     EXPECT_TRUE(form->RefreshTimer()->isActive());
     EXPECT_EQ(form->RefreshTimer()->interval(), 15 * 60000);
 
     // Validating again with automatic update off stops the timer; no change still marks
     // the document.
-    doc->Modifie = false;
+    build::Champs(*doc).Modifie = false;
     Options([](TForm6& d) {
         d.Maj->setChecked(false);
         return true;
     });
     EXPECT_FALSE(form->RefreshTimer()->isActive());
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
 }
 
 // The coefficients belong to the document: settings that fail once they are validated leave
@@ -114,8 +115,8 @@ TEST_F(OptionsTest, CoefficientsAreKeptWhenTheSettingsFail) {
         return true;
     });
     TCorv* doc = form->Portefeuille();
-    EXPECT_FLOAT_EQ(doc->CouvC, 3.5f);
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_FLOAT_EQ(doc->CouvC(), 3.5f);
+    EXPECT_TRUE(doc->Modifie());
 }
 
 TEST_F(OptionsTest, RefusedNumberChangesNothing) {
@@ -136,7 +137,7 @@ TEST_F(OptionsTest, RefusedNumberChangesNothing) {
         });
         ASSERT_EQ(prompts.messages.size(), 1u) << champ;
         EXPECT_EQ(prompts.messages[0].title, "Corvane");
-        EXPECT_FALSE(form->Portefeuille()->Modifie) << champ;
+        EXPECT_FALSE(form->Portefeuille()->Modifie()) << champ;
         EXPECT_FALSE(form->RefreshTimer()->isActive()) << champ;
         ReadKey([&](platform::SettingsStore& s) {
             EXPECT_EQ(s.ReadString("LIBLOCAL"), "francs") << champ;
@@ -185,15 +186,15 @@ TEST_F(OptionsTest, UntouchedFiguresKeepTheValuesStored) {
         form.reset();
         WithKey([&](platform::SettingsStore& s) { s.WriteFloat("TAUX", taux); });
         form = Start();
-        form->Portefeuille()->CouvC = 2.999f;
-        form->Portefeuille()->CouvT = 1.0f / 3.0f;
+        build::Champs(*form->Portefeuille()).CouvC = 2.999f;
+        build::Champs(*form->Portefeuille()).CouvT = 1.0f / 3.0f;
         Options([](TForm6& d) {
             d.LibMon->setText("dollars");
             return true;
         });
         ReadKey([&](platform::SettingsStore& s) { EXPECT_EQ(s.ReadFloat("TAUX"), taux); });
-        EXPECT_EQ(form->Portefeuille()->CouvC, 2.999f);
-        EXPECT_EQ(form->Portefeuille()->CouvT, 1.0f / 3.0f);
+        EXPECT_EQ(form->Portefeuille()->CouvC(), 2.999f);
+        EXPECT_EQ(form->Portefeuille()->CouvT(), 1.0f / 3.0f);
     }
     Options([](TForm6& d) {
         d.Taux->setText("6,5");
@@ -201,8 +202,8 @@ TEST_F(OptionsTest, UntouchedFiguresKeepTheValuesStored) {
         return true;
     });
     ReadKey([](platform::SettingsStore& s) { EXPECT_EQ(s.ReadFloat("TAUX"), 6.5); });
-    EXPECT_EQ(form->Portefeuille()->CouvC, 3.0f);
-    EXPECT_EQ(form->Portefeuille()->CouvT, 1.0f / 3.0f);
+    EXPECT_EQ(form->Portefeuille()->CouvC(), 3.0f);
+    EXPECT_EQ(form->Portefeuille()->CouvT(), 1.0f / 3.0f);
 }
 
 TEST_F(OptionsTest, SiteChoiceLimitsTheRefreshDepths) {
@@ -264,12 +265,13 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         doc = std::make_unique<TCorv>(dataDir_);
-        SetSchedule(doc->TranchesFrais1, {Tranche(0, 0.0048f, 800, 0.196f, false),
-                                          Tranche(1500, 0.0025f, 29, 0.196f, true),
-                                          Tranche(2147483647, 0.001f, 2147483647, 0.0f, true)});
-        SetSchedule(doc->TranchesFrais2, {Tranche(7622, 0.0123f, 1, 0.055f, false)});
-        SetSchedule(doc->TranchesSRD, {Tranche(0, 0.0007f, 0, 0.196f, false)});
-        doc->AjoutFrais1SRD = false;
+        SetSchedule(build::Champs(*doc).TranchesFrais1,
+                    {Tranche(0, 0.0048f, 800, 0.196f, false),
+                     Tranche(1500, 0.0025f, 29, 0.196f, true),
+                     Tranche(2147483647, 0.001f, 2147483647, 0.0f, true)});
+        SetSchedule(build::Champs(*doc).TranchesFrais2, {Tranche(7622, 0.0123f, 1, 0.055f, false)});
+        SetSchedule(build::Champs(*doc).TranchesSRD, {Tranche(0, 0.0007f, 0, 0.196f, false)});
+        build::Champs(*doc).AjoutFrais1SRD = false;
     }
     std::unique_ptr<TForm6> Open() {
         auto dialog = std::make_unique<TForm6>(nullptr, doc.get(), &prompts);
@@ -293,8 +295,8 @@ protected:
 // Rates are percents, said in their cells, with every decimal they hold: a rate of 0,0048 %
 // does not read as 0,00. Typed back with its unit, a rate left as it was stays the same float.
 TEST_F(FeeDialogTest, RatesShowTheirUnitAndEveryDecimal) {
-    SetSchedule(doc->TranchesFrais2, {Tranche(0, 0.000048f, 0, 0.2f, false)});
-    const auto avant = Contents(doc->TranchesFrais2);
+    SetSchedule(build::Champs(*doc).TranchesFrais2, {Tranche(0, 0.000048f, 0, 0.2f, false)});
+    const auto avant = Contents(doc->TranchesFrais2());
     {
         auto d = Open();
         EXPECT_EQ(Cell(d->DSFrais2, 0, 1), QString("0,0048\u00A0%"));
@@ -304,20 +306,20 @@ TEST_F(FeeDialogTest, RatesShowTheirUnitAndEveryDecimal) {
         EXPECT_TRUE(Type(d->DSFrais2, 0, 1, "0,0048 %"));
         ASSERT_TRUE(Validate(*d));
     }
-    EXPECT_EQ(Contents(doc->TranchesFrais2), avant);
+    EXPECT_EQ(Contents(doc->TranchesFrais2()), avant);
 
     auto d = Open();
     EXPECT_TRUE(Type(d->DSFrais2, 0, 1, QString("0,5\u00A0%")));
     EXPECT_EQ(Cell(d->DSFrais2, 0, 1), QString("0,50\u00A0%"));
     ASSERT_TRUE(Validate(*d));
-    EXPECT_EQ(doc->TranchesFrais2[0]->Frais, 0.005f);
+    EXPECT_EQ(doc->TranchesFrais2()[0]->Frais, 0.005f);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(FeeDialogTest, SchedulesRoundTripAndComeBackInThresholdOrder) {
-    const auto frais1 = Contents(doc->TranchesFrais1);
-    const auto frais2 = Contents(doc->TranchesFrais2);
-    const auto srd = Contents(doc->TranchesSRD);
+    const auto frais1 = Contents(doc->TranchesFrais1());
+    const auto frais2 = Contents(doc->TranchesFrais2());
+    const auto srd = Contents(doc->TranchesSRD());
     {
         auto d = Open();
         ASSERT_EQ(d->DSFrais1->rowCount(), 3);
@@ -332,10 +334,10 @@ TEST_F(FeeDialogTest, SchedulesRoundTripAndComeBackInThresholdOrder) {
         EXPECT_TRUE(prompts.messages.empty());
     }
     // Unchanged tables give back exactly what the document held.
-    EXPECT_EQ(Contents(doc->TranchesFrais1), frais1);
-    EXPECT_EQ(Contents(doc->TranchesFrais2), frais2);
-    EXPECT_EQ(Contents(doc->TranchesSRD), srd);
-    EXPECT_FALSE(doc->AjoutFrais1SRD);
+    EXPECT_EQ(Contents(doc->TranchesFrais1()), frais1);
+    EXPECT_EQ(Contents(doc->TranchesFrais2()), frais2);
+    EXPECT_EQ(Contents(doc->TranchesSRD()), srd);
+    EXPECT_FALSE(doc->AjoutFrais1SRD());
 
     auto d = Open();
     // A threshold raised above the next one, a row inserted in front, a third decimal.
@@ -353,7 +355,7 @@ TEST_F(FeeDialogTest, SchedulesRoundTripAndComeBackInThresholdOrder) {
     EXPECT_TRUE(Type(d->DSFrSRD, 0, 3, "0,29"));
     d->ChkSRD->setChecked(true);
     ASSERT_TRUE(Validate(*d)); // the pending rows are posted first
-    const auto tranches = Contents(doc->TranchesFrais1);
+    const auto tranches = Contents(doc->TranchesFrais1());
     ASSERT_EQ(tranches.size(), 4u);
     // 15,00 € and 15,009 € (which the table keeps) both come back as 1 500 cents.
     EXPECT_EQ(std::get<0>(tranches[0]), 1500);
@@ -364,9 +366,9 @@ TEST_F(FeeDialogTest, SchedulesRoundTripAndComeBackInThresholdOrder) {
     EXPECT_TRUE(std::get<4>(tranches[1]));
     EXPECT_EQ(std::get<0>(tranches[2]), 200000);
     EXPECT_EQ(std::get<0>(tranches[3]), 2147483647);
-    EXPECT_EQ(doc->TranchesSRD[0]->MntMin, 29);
-    EXPECT_TRUE(doc->TranchesSRD[0]->PlVal);
-    EXPECT_TRUE(doc->AjoutFrais1SRD);
+    EXPECT_EQ(doc->TranchesSRD()[0]->MntMin, 29);
+    EXPECT_TRUE(doc->TranchesSRD()[0]->PlVal);
+    EXPECT_TRUE(doc->AjoutFrais1SRD());
 }
 
 TEST_F(FeeDialogTest, InvalidCellsAreRefusedAndChangeNothing) {
@@ -398,7 +400,7 @@ TEST_F(FeeDialogTest, InvalidCellsAreRefusedAndChangeNothing) {
     EXPECT_FALSE(Validate(*d));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].title, "Corvane");
-    EXPECT_EQ(doc->TranchesFrais2.size(), 1u);
+    EXPECT_EQ(doc->TranchesFrais2().size(), 1u);
 }
 
 TEST_F(FeeDialogTest, EmptySrdScheduleAndCancel) {
@@ -415,16 +417,16 @@ TEST_F(FeeDialogTest, EmptySrdScheduleAndCancel) {
         d->Button2->click();
         EXPECT_EQ(d->result(), QDialog::Rejected);
     }
-    EXPECT_EQ(doc->TranchesFrais1[0]->Seuil, 0);
-    EXPECT_EQ(doc->TranchesSRD.size(), 1u);
+    EXPECT_EQ(doc->TranchesFrais1()[0]->Seuil, 0);
+    EXPECT_EQ(doc->TranchesSRD().size(), 1u);
 
     auto d = Open(); // the abandoned edits are gone
     EXPECT_EQ(Cell(d->DSFrais1, 0, 0), "0,00");
     ASSERT_EQ(d->DSFrSRD->rowCount(), 1);
     d->DBNavigator3->Click(TDBNavigator::nbDelete);
     ASSERT_TRUE(Validate(*d));
-    EXPECT_TRUE(doc->TranchesSRD.empty());
-    EXPECT_TRUE(doc->AjoutFrais1SRD); // whatever the unchecked box said
+    EXPECT_TRUE(doc->TranchesSRD().empty());
+    EXPECT_TRUE(doc->AjoutFrais1SRD()); // whatever the unchecked box said
 }
 
 TEST_F(FeeDialogTest, EnterInACellWritesItWithoutValidatingTheDialog) {
@@ -443,7 +445,7 @@ TEST_F(FeeDialogTest, EnterInACellWritesItWithoutValidatingTheDialog) {
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(Cell(d->DSFrais1, 0, 3), "12,00");
     ASSERT_TRUE(Validate(*d));
-    EXPECT_EQ(doc->TranchesFrais1[0]->MntMin, 1200);
+    EXPECT_EQ(doc->TranchesFrais1()[0]->MntMin, 1200);
 }
 
 // "+" under any fee table puts the keyboard on the new row's first cell: what the user types
@@ -480,7 +482,7 @@ TEST_F(FeeDialogTest, PlusPutsTheKeyboardOnTheNewRowsFirstCell) {
     }
     ASSERT_TRUE(Validate(*d));
     for (const ListeTranches* liste :
-         {&doc->TranchesFrais1, &doc->TranchesFrais2, &doc->TranchesSRD})
+         {&doc->TranchesFrais1(), &doc->TranchesFrais2(), &doc->TranchesSRD()})
         EXPECT_EQ(std::count_if(liste->begin(), liste->end(),
                                 [](const auto& t) { return t->Seuil == 2500; }),
                   1);

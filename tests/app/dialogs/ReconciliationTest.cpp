@@ -39,7 +39,7 @@ protected:
         a9 = AddTrade(neuf, EncodeDate(2025, 2, 1), 'A', 20, 5000, 0);
         v9 = AddTrade(neuf, EncodeDate(2025, 4, 1), 'V', 15, 5500, 0);
         a11 = AddTrade(onze, EncodeDate(2024, 12, 1), 'A', 1, 100, 0, {.pointe = true});
-        doc.Modifie = false;
+        build::Champs(doc).Modifie = false;
         dialog.FPortefeuille = &doc;
     }
 
@@ -79,7 +79,7 @@ protected:
 TEST_F(ReconciliationTest, ListsTheTradesNotTickedWithTheirFiguresAndColours) {
     EXPECT_TRUE(dialog.Npt->isChecked());
     EXPECT_EQ(dialog.FFiltre, 0);
-    doc.Facteur = 6.55957f;
+    build::Champs(doc).Facteur = 6.55957f;
     dialog.FillList();
 
     // Sorted on "Sens", purchases first, in document order among equals.
@@ -135,7 +135,7 @@ TEST_F(ReconciliationTest, TicksGoIntoTheTradesAndFollowTheFilter) {
     EXPECT_FALSE(v9->Pointe);
 
     // Ticks are stored in the file: changing one marks the document modified.
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
 
     // Rebuilding the list changes no tick.
     dialog.All->click();

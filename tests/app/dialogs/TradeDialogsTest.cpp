@@ -39,12 +39,12 @@ class TradeDialogsTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        doc.Repertoire = dataDir_;
-        doc.DateLiqP = EncodeDate(2026, 2, 24);
-        doc.DateLiqC = EncodeDate(2026, 3, 25);
-        AddBracket(doc.TranchesFrais1, 0, 0.0065f, 0);
-        AddBracket(doc.TranchesFrais2, 0, 0.0f, 500);
-        AddBracket(doc.TranchesSRD, 0, 0.004f, 0);
+        build::Champs(doc).Repertoire = dataDir_;
+        doc.SetDateLiqP(EncodeDate(2026, 2, 24));
+        doc.SetDateLiqC(EncodeDate(2026, 3, 25));
+        AddBracket(build::Champs(doc).TranchesFrais1, 0, 0.0065f, 0);
+        AddBracket(build::Champs(doc).TranchesFrais2, 0, 0.0f, 500);
+        AddBracket(build::Champs(doc).TranchesSRD, 0, 0.004f, 0);
         titre = AddSecurity(doc, "12000", "Titre 12000", {.srd = true});
         AddTrade(*titre, EncodeDate(2026, 1, 5), 'A', 100, 1000, 1500);
         AddMovement(doc, 0.0, 'C', 200000);
@@ -151,7 +151,7 @@ TEST_F(TradeDialogsTest, ATextTheFileCannotHoldIsShownVisiblyAndMendedInTheSecur
     titre->Libelle = "Air\rLiquide";
     titre->Activite = "Chi\nmie";
     titre->NomBourse = std::string("Pa\0ris", 6);
-    doc.Fichier = Path("p.cvx");
+    doc.SetFichier(Path("p.cvx"));
     const platform::Ecriture sauvee = doc.SaveFile();
     ASSERT_FALSE(sauvee.Ecrite());
     const std::string& raison = sauvee.Raison;
@@ -264,7 +264,7 @@ TEST_F(TradeDialogsTest, OptionFollowsEligibilityDateAndTrade) {
     EXPECT_TRUE(neuf.ChkSRD->isEnabled());
     EXPECT_FALSE(neuf.OptionSRD());
 
-    doc.AjoutFrais1SRD = false;
+    build::Champs(doc).AjoutFrais1SRD = false;
     neuf.ChkSRD->setChecked(true);
     EXPECT_TRUE(neuf.SRD->isEnabled());
     EXPECT_FALSE(neuf.Frais1->isEnabled());
@@ -464,7 +464,7 @@ TEST_F(TradeDialogsTest, TypingLeavesTheDocumentPositionsWhole) {
     };
     const auto etat = [this] {
         std::vector<Etat> etats;
-        for (const auto& v : doc.Titres) {
+        for (const auto& v : doc.Titres()) {
             Etat e{v->Bilan, {}};
             for (const auto& op : v->Operes)
                 e.operes.push_back(*op);
@@ -518,11 +518,11 @@ TEST_F(TradeDialogsTest, StoreAndNextAppendsAndPreviewsTheRepeat) {
     EXPECT_EQ(v.Frais2, 500);
     EXPECT_EQ(v.Frais, 839);
     EXPECT_EQ(v.PlValBrut, 12000);
-    EXPECT_TRUE(doc.Modifie);
+    EXPECT_TRUE(doc.Modifie());
     EXPECT_EQ(vu, titre);
     EXPECT_EQ(d.FEnregistres, 1);
     // The preview already counts the sale: the cash has it, and another 40 leaves 20.
-    EXPECT_EQ(doc.Cash, 98500 + 52000 - 839);
+    EXPECT_EQ(doc.Cash(), 98500 + 52000 - 839);
     EXPECT_EQ(d.Cash->text(), "2008,22");
     EXPECT_EQ(titre->Bilan.NbInPort, 60);
     EXPECT_EQ(d.Qte->value(), 40);
@@ -546,7 +546,7 @@ TEST_F(TradeDialogsTest, StoreAndNextAppendsAndPreviewsTheRepeat) {
 }
 
 TEST_F(TradeDialogsTest, TradesBeyondThirtyTwoBitCentsAreRefused) {
-    doc.Modifie = false;
+    build::Champs(doc).Modifie = false;
     TAddOper d(nullptr, &doc, nullptr, titre, prompts, Stocke(titre, nullptr));
     d.show();
     const auto refuse = [&](const char* cas) {
@@ -558,7 +558,7 @@ TEST_F(TradeDialogsTest, TradesBeyondThirtyTwoBitCentsAreRefused) {
         ExpectMessage(QString(), QString("Saisie incorrecte!"), QMessageBox::Warning);
         EXPECT_TRUE(d.isVisible()) << cas;
         EXPECT_EQ(titre->Operes.size(), 1u) << cas;
-        EXPECT_FALSE(doc.Modifie) << cas;
+        EXPECT_FALSE(doc.Modifie()) << cas;
     };
 
     // 100 000 shares at 500,00 €: 50 million euros do not fit 32-bit cents. The amounts show
@@ -595,7 +595,7 @@ TEST_F(TradeDialogsTest, TradesBeyondThirtyTwoBitCentsAreRefused) {
     d.Suivant->click();
     EXPECT_TRUE(prompts.messages.empty());
     ASSERT_EQ(titre->Operes.size(), 2u);
-    doc.Modifie = false;
+    build::Champs(doc).Modifie = false;
     for (QPushButton* bouton : {d.Suivant, d.OKBtn}) {
         prompts.messages.clear();
         bouton->click();
@@ -604,17 +604,17 @@ TEST_F(TradeDialogsTest, TradesBeyondThirtyTwoBitCentsAreRefused) {
         EXPECT_TRUE(LastMessage()->text.contains(QString("« Titre 12000 » (12000)")));
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(titre->Operes.size(), 2u);
-        EXPECT_FALSE(doc.Modifie);
+        EXPECT_FALSE(doc.Modifie());
     }
 }
 
 TEST_F(TradeDialogsTest, AFeeBeyondThirtyTwoBitCentsIsNotShownAndRefusesTheTrade) {
     // A schedule at 200 %: the fee of 20 million euros does not fit 32-bit cents, while the
     // amount does.
-    doc.TranchesFrais1.clear();
-    doc.TranchesSRD.clear();
-    doc.TranchesFrais2.clear();
-    AddBracket(doc.TranchesFrais2, 0, 2.0f, 0);
+    build::Champs(doc).TranchesFrais1.clear();
+    build::Champs(doc).TranchesSRD.clear();
+    build::Champs(doc).TranchesFrais2.clear();
+    AddBracket(build::Champs(doc).TranchesFrais2, 0, 2.0f, 0);
     TAddOper d(nullptr, &doc, nullptr, titre, prompts, Stocke(titre, nullptr));
     d.show();
     Type(d, "Achat", 1, "20000000");
@@ -672,7 +672,7 @@ TEST_F(TradeDialogsTest, ModifiedTradeCashPreviewAndOk) {
     d.Frais1->setText("15");
     d.Frais2->setText("0");
     EXPECT_EQ(d.Cash->text(), "-15,00");
-    EXPECT_EQ(doc.Cash, 98500);
+    EXPECT_EQ(doc.Cash(), 98500);
     Recompute(doc);
     d.Frais2->setText("0,00");
     EXPECT_EQ(d.Cash->text(), "-15,00");

@@ -178,9 +178,9 @@ protected:
         AppTest::SetUp();
         ResetDatas();
         doc = std::make_unique<TCorv>(dataDir_);
-        doc->Fichier = "/home/marie/bourse/perso.cvx";
-        doc->DateLiqC = platform::EncodeDate(2026, 3, 26);
-        doc->LibLocal = "francs";
+        doc->SetFichier("/home/marie/bourse/perso.cvx");
+        doc->SetDateLiqC(platform::EncodeDate(2026, 3, 26));
+        build::Champs(*doc).LibLocal = "francs";
     }
 
     std::unique_ptr<TCorv> doc;
@@ -189,17 +189,17 @@ protected:
 // ---- portfolio summary ----
 
 TEST_F(ReportsTest, PortfolioSummaryPrintsTheFourBlocksOnce) {
-    doc->Cash = 50000;
-    doc->ValorNetAct = 150000;
-    doc->CashLiq = -20000;
-    doc->ValorNet = 170000;
-    doc->AchRMBrut = 118000;
-    doc->AchRMNet = 120000;
-    doc->VenRMBrut = 0;
-    doc->VenRMNet = 0;
-    doc->RealNetTOT = 10000;
-    doc->CouvC = 1.0f;
-    doc->CouvT = 0.5f;
+    build::Champs(*doc).Cash = 50000;
+    build::Champs(*doc).ValorNetAct = 150000;
+    build::Champs(*doc).CashLiq = -20000;
+    build::Champs(*doc).ValorNet = 170000;
+    build::Champs(*doc).AchRMBrut = 118000;
+    build::Champs(*doc).AchRMNet = 120000;
+    build::Champs(*doc).VenRMBrut = 0;
+    build::Champs(*doc).VenRMNet = 0;
+    build::Champs(*doc).RealNetTOT = 10000;
+    build::Champs(*doc).CouvC = 1.0f;
+    build::Champs(*doc).CouvT = 0.5f;
     TEdit1 edit(nullptr, doc.get());
     const std::vector<QRPage> pages = edit.QR.Prepare();
     ASSERT_EQ(pages.size(), 1u);
@@ -244,11 +244,11 @@ TEST_F(ReportsTest, PortfolioSummaryPrintsTheFourBlocksOnce) {
 }
 
 TEST_F(ReportsTest, PortfolioSummaryInLocalCurrencyConvertsAmountsNotShares) {
-    doc->Facteur = 6.55957f;
-    doc->Cash = 100000;
-    doc->ValorNetAct = -100000;
-    doc->CashLiq = 30000;
-    doc->ValorNet = 10000;
+    build::Champs(*doc).Facteur = 6.55957f;
+    build::Champs(*doc).Cash = 100000;
+    build::Champs(*doc).ValorNetAct = -100000;
+    build::Champs(*doc).CashLiq = 30000;
+    build::Champs(*doc).ValorNet = 10000;
     TEdit1 edit(nullptr, doc.get());
     const std::vector<QRPage> pages = edit.QR.Prepare();
     EXPECT_EQ(pages[0].Bands[0].Text("TypMnt"), QString("Montants exprimés en francs"));
@@ -262,7 +262,7 @@ TEST_F(ReportsTest, PortfolioSummaryInLocalCurrencyConvertsAmountsNotShares) {
 // ---- securities summary ----
 
 TEST_F(ReportsTest, SecuritiesSummaryListsEverySecurityWithTheGainTotals) {
-    doc->Facteur = 2.0f;
+    build::Champs(*doc).Facteur = 2.0f;
     Valeurs* a = AddSecurity(*doc, "12000", "ALPHA");
     a->Bilan.NbInPort = 150;
     a->Bilan.PxMoyAchBrut = 2050;
@@ -323,7 +323,7 @@ TEST_F(ReportsTest, EmptyPortfolioPrintsHeadingsAndZeroTotals) {
     Valeurs* a = AddSecurity(*doc, "12000", "ALPHA");
     a->Bilan.PlValBrut = 1234;
     { TEdit2 avant(nullptr, doc.get()); } // leaves a row in the table
-    doc->Titres.clear();
+    build::Champs(*doc).Titres.clear();
     TEdit2 edit(nullptr, doc.get());
     EXPECT_EQ(TheDatas().Repart.RecordCount(), 0);
     const std::vector<QRPage> pages = edit.QR.Prepare();
@@ -372,7 +372,7 @@ TEST_F(ReportsTest, LongListsBreakIntoPagesWithHeadersAndFootersOnEach) {
     ExpectInside(pages, area);
     // In the document's list order, whatever it is.
     QStringList liste;
-    for (const auto& titre : doc->Titres)
+    for (const auto& titre : doc->Titres())
         liste << QString::fromStdString(titre->Code);
     EXPECT_EQ(codes, liste);
     EXPECT_EQ(BandsOf(pages, TQRBandType::Summary)[0]->Text("SommePlValNet"), "70,00");
@@ -381,7 +381,7 @@ TEST_F(ReportsTest, LongListsBreakIntoPagesWithHeadersAndFootersOnEach) {
 // ---- trades of one security ----
 
 TEST_F(ReportsTest, TradesReportListsTheTradesAndShadesTheSales) {
-    doc->Facteur = 10.0f;
+    build::Champs(*doc).Facteur = 10.0f;
     Valeurs* t = AddSecurity(*doc, "12000", "ALPHA");
     AddTrade(t, platform::EncodeDate(2026, 1, 5), 'A', 100, 2050, 1230);
     AddTrade(t, platform::EncodeDate(2026, 2, 10), 'V', 40, 2500, 800);
@@ -433,16 +433,16 @@ TEST_F(ReportsTest, SecurityWithoutTradesPrintsHeadingsOnly) {
 // ---- every text prints whole ----
 
 TEST_F(ReportsTest, PortfolioSummaryPrintsHeadingsAndExtremeAmountsWhole) {
-    doc->Fichier = "/home/marie/" + std::string(300, 'x') + "/perso.cvx";
-    doc->Cash = kMin;
-    doc->ValorNetAct = 0;
-    doc->CashLiq = 0;
-    doc->ValorNet = kMin;
-    doc->AchRMBrut = kMax;
-    doc->AchRMNet = kMax;
-    doc->RealNetTOT = 0;
-    doc->CouvC = 1.0f;
-    doc->CouvT = 1.0f;
+    doc->SetFichier("/home/marie/" + std::string(300, 'x') + "/perso.cvx");
+    build::Champs(*doc).Cash = kMin;
+    build::Champs(*doc).ValorNetAct = 0;
+    build::Champs(*doc).CashLiq = 0;
+    build::Champs(*doc).ValorNet = kMin;
+    build::Champs(*doc).AchRMBrut = kMax;
+    build::Champs(*doc).AchRMNet = kMax;
+    build::Champs(*doc).RealNetTOT = 0;
+    build::Champs(*doc).CouvC = 1.0f;
+    build::Champs(*doc).CouvT = 1.0f;
     TEdit1 edit(nullptr, doc.get());
     const std::vector<QRPage> pages = edit.QR.Prepare();
     ASSERT_EQ(pages.size(), 1u);
@@ -510,7 +510,7 @@ TEST_F(ReportsTest, SecuritiesSummaryPrintsExtremeRowsAndTotalsWhole) {
 }
 
 TEST_F(ReportsTest, TradesReportPrintsExtremeTradesWhole) {
-    doc->Facteur = 1.0f;
+    build::Champs(*doc).Facteur = 1.0f;
     Valeurs* t = AddSecurity(*doc, "12000", "ALPHA");
     AddTrade(t, platform::EncodeDate(2026, 12, 28), 'V', kMin, kMin, kMin);
     AddTrade(t, platform::EncodeDate(2026, 12, 28), 'A', kMax, kMax, kMax);
@@ -533,7 +533,7 @@ TEST_F(ReportsTest, TradesReportPrintsExtremeTradesWhole) {
 
 // In local currency an amount of 32-bit cents grows beyond the widest euro amount.
 TEST_F(ReportsTest, LocalCurrencyAmountsShrinkRatherThanBeingCut) {
-    doc->Facteur = 6.55957f;
+    build::Champs(*doc).Facteur = 6.55957f;
     Valeurs* t = AddSecurity(*doc, "12000", "ALPHA");
     t->Bilan.ValorNet = kMin;
     TEdit2 edit(nullptr, doc.get());

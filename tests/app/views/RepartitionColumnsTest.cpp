@@ -66,9 +66,9 @@ class RepartitionColumn : public ::testing::TestWithParam<ColumnCase> {
 protected:
     void SetUp() override {
         platform::Clock::SetFixed(platform::EncodeDate(2024, 6, 14) + 0.5);
-        doc.DateLiqP = platform::EncodeDate(2024, 5, 28);
-        doc.DateLiqC = platform::EncodeDate(2024, 6, 25);
-        build::AddBracket(doc.TranchesFrais1, 0, 0.0f, 1000);
+        doc.SetDateLiqP(platform::EncodeDate(2024, 5, 28));
+        doc.SetDateLiqC(platform::EncodeDate(2024, 6, 25));
+        build::AddBracket(build::Champs(doc).TranchesFrais1, 0, 0.0f, 1000);
         titre = build::AddSecurity(doc, "12000", "Alpha", {.cours = 1500});
         build::AddTrade(titre, platform::EncodeDate(2024, 3, 1), 'A', 100, 1000, 1500);
         build::AddTrade(titre, platform::EncodeDate(2024, 4, 2), 'V', 40, 1300, 800);

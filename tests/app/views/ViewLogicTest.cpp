@@ -8,6 +8,7 @@
 #include "views/ViewText.h"
 
 #include "portfolio/Cv.h"
+#include "tests/support/Builders.h"
 
 #include <gtest/gtest.h>
 
@@ -241,13 +242,13 @@ protected:
 
 TEST_F(SyntheseTest, PositionsSharesAndCoverage) {
     // Cash movements worth 1000,00 spent on securities now worth 2000,00.
-    doc.Cash = 0;
-    doc.RealNetTOT = -100000;
-    doc.ValorNetAct = 200000;
-    doc.CashLiq = 50000;
-    doc.ValorNet = 150000;
-    doc.CouvC = 5.0f;
-    doc.CouvT = 5.0f;
+    build::Champs(doc).Cash = 0;
+    build::Champs(doc).RealNetTOT = -100000;
+    build::Champs(doc).ValorNetAct = 200000;
+    build::Champs(doc).CashLiq = 50000;
+    build::Champs(doc).ValorNet = 150000;
+    build::Champs(doc).CouvC = 5.0f;
+    build::Champs(doc).CouvT = 5.0f;
     FiguresSynthese f = CalculeSynthese(doc);
     EXPECT_EQ(f.EvalGlo, 200000);
     EXPECT_DOUBLE_EQ(f.CashPoP, 0.0);
@@ -261,16 +262,16 @@ TEST_F(SyntheseTest, PositionsSharesAndCoverage) {
 }
 
 TEST_F(SyntheseTest, OverdraftEngagedCoverageAndDeferredTrades) {
-    doc.Cash = -10000;
-    doc.ValorNetAct = 50000;
-    doc.CashLiq = 0;
-    doc.ValorNet = 0;
-    doc.AchRMBrut = 30000;
-    doc.VenRMBrut = 10000;
-    doc.AchRMNet = 30300;
-    doc.VenRMNet = 9900;
-    doc.CouvC = 1.0f;
-    doc.CouvT = 0.5f;
+    build::Champs(doc).Cash = -10000;
+    build::Champs(doc).ValorNetAct = 50000;
+    build::Champs(doc).CashLiq = 0;
+    build::Champs(doc).ValorNet = 0;
+    build::Champs(doc).AchRMBrut = 30000;
+    build::Champs(doc).VenRMBrut = 10000;
+    build::Champs(doc).AchRMNet = 30300;
+    build::Champs(doc).VenRMNet = 9900;
+    build::Champs(doc).CouvC = 1.0f;
+    build::Champs(doc).CouvT = 0.5f;
     FiguresSynthese f = CalculeSynthese(doc);
     EXPECT_DOUBLE_EQ(f.CashPoP, 0.0) << "overdraft";
     EXPECT_DOUBLE_EQ(f.EvalTiP, 0.0);
@@ -282,24 +283,24 @@ TEST_F(SyntheseTest, OverdraftEngagedCoverageAndDeferredTrades) {
     EXPECT_EQ(f.CouvT, -10000 + 25000);
     EXPECT_EQ(f.CouvD, 15000 - 30400);
 
-    doc.Cash = 50000;
+    build::Champs(doc).Cash = 50000;
     f = CalculeSynthese(doc);
     EXPECT_EQ(f.CouvE, 0) << "the cash covers the deferred purchases";
     EXPECT_EQ(f.CouvD, f.CouvT);
 }
 
 TEST_F(SyntheseTest, CoverageTruncatesTowardZeroAndNeverOverflows) {
-    doc.Cash = 1;
-    doc.ValorNetAct = 0;
-    doc.CouvC = 1.5f;
+    build::Champs(doc).Cash = 1;
+    build::Champs(doc).ValorNetAct = 0;
+    build::Champs(doc).CouvC = 1.5f;
     EXPECT_EQ(CalculeSynthese(doc).CouvT, 1);
-    doc.Cash = -1;
+    build::Champs(doc).Cash = -1;
     EXPECT_EQ(CalculeSynthese(doc).CouvT, -1);
-    doc.Cash = 2147483647;
-    doc.ValorNetAct = 2147483647;
-    doc.RealNetTOT = -2147483647 - 1;
-    doc.CouvC = 3.0e38f;
-    doc.CouvT = 3.0e38f;
+    build::Champs(doc).Cash = 2147483647;
+    build::Champs(doc).ValorNetAct = 2147483647;
+    build::Champs(doc).RealNetTOT = -2147483647 - 1;
+    build::Champs(doc).CouvC = 3.0e38f;
+    build::Champs(doc).CouvT = 3.0e38f;
     EXPECT_GT(CalculeSynthese(doc).CouvT, 0);
 }
 

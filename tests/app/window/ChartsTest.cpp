@@ -682,7 +682,7 @@ TEST_F(ChartsTest, AForeignCodeReadsOnlyItsOwnFilesInsideTheDataFolders) {
     ASSERT_EQ(Serie("Series2")->count(), 1);
     EXPECT_DOUBLE_EQ(Serie("Series2")->at(0).y(), 11.0);
     EXPECT_EQ(Serie("Series9")->count(), 0) << "no history of its own";
-    EXPECT_EQ(doc->TitreHisto, titre);
+    EXPECT_EQ(doc->TitreHisto(), titre);
 }
 
 TEST_F(ChartsTest, UnreadableHistoryStillDrawsThePageAndSaysWhy) {

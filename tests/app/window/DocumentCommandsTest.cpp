@@ -39,11 +39,11 @@ protected:
         ReadKey([&](platform::SettingsStore& s) { courant = s.ReadString("CURRENT"); });
         return courant;
     }
-    void Modify() { form->Portefeuille()->Modifie = true; }
+    void Modify() { form->Portefeuille()->MarqueModifie(); }
     // The document open, the caption and the last file used all name the path; none at all
     // for the untitled document of the start.
     void ExpectDocument(const std::string& path) {
-        EXPECT_EQ(form->Portefeuille()->Fichier, path);
+        EXPECT_EQ(form->Portefeuille()->Fichier(), path);
         EXPECT_EQ(form->windowTitle(), path.empty() ? "Corvane" : QString::fromStdString(path));
         EXPECT_EQ(Current(), path);
     }
@@ -73,16 +73,16 @@ TEST_F(DocumentTest, SavePromptAnswers) {
               QString("Le portefeuille a été modifié.Souhaitez-vous le sauvegarder?"));
     EXPECT_EQ(prompts.messages[0].buttons,
               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
 
     prompts.answers = {QMessageBox::No};
     EXPECT_TRUE(form->ConfirmSave());
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
 
     // Yes on a document without a path asks one; cancelling it answers false.
     prompts.answers = {QMessageBox::Yes};
     EXPECT_FALSE(form->ConfirmSave());
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
 
     // Given one, the document moves there: the caption and the last file used follow.
     const std::string chemin = Path("oui.cvx");
@@ -90,7 +90,7 @@ TEST_F(DocumentTest, SavePromptAnswers) {
     prompts.saveNames = {QString::fromStdString(chemin)};
     EXPECT_TRUE(form->ConfirmSave());
     EXPECT_EQ(prompts.messages.size(), 4u) << "the questions only";
-    EXPECT_FALSE(form->Portefeuille()->Modifie);
+    EXPECT_FALSE(form->Portefeuille()->Modifie());
     EXPECT_TRUE(std::filesystem::exists(chemin));
     ExpectDocument(chemin);
 }
@@ -99,7 +99,7 @@ TEST_F(DocumentTest, OpenMalformedFileKeepsThePreviousDocument) {
     const std::string bon = WriteFile("bon.cvx", kGoodFile);
     Open(bon);
     TCorv* precedent = form->Portefeuille();
-    ASSERT_EQ(precedent->Fichier, bon);
+    ASSERT_EQ(precedent->Fichier(), bon);
 
     // The reader's line comes after the text, telling where and what to mend.
     const std::vector<std::pair<std::string, QString>> cas = {
@@ -128,7 +128,7 @@ TEST_F(DocumentTest, OpenTellsOnceWhatTheFileHeldBeyondTheWritersForm) {
                                    "O|AB|F|02/02/26|A|1|100|5|6|*\nM|01/02/26|F|C|100|note\n");
     bool ouvertAvant = false;
     prompts.onMessage = [&](const ShownMessage&) {
-        ouvertAvant = form->Portefeuille()->Fichier == chemin;
+        ouvertAvant = form->Portefeuille()->Fichier() == chemin;
     };
     Open(chemin);
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -142,9 +142,9 @@ TEST_F(DocumentTest, OpenTellsOnceWhatTheFileHeldBeyondTheWritersForm) {
                   "est lu comme son commentaire.");
     EXPECT_TRUE(ouvertAvant);
     ExpectDocument(chemin);
-    ASSERT_EQ(form->Portefeuille()->Titres.size(), 1u);
-    EXPECT_EQ(form->Portefeuille()->Titres[0]->Operes.size(), 2u);
-    EXPECT_EQ(form->Portefeuille()->Mouvements.size(), 1u);
+    ASSERT_EQ(form->Portefeuille()->Titres().size(), 1u);
+    EXPECT_EQ(form->Portefeuille()->Titres()[0]->Operes.size(), 2u);
+    EXPECT_EQ(form->Portefeuille()->Mouvements().size(), 1u);
 }
 
 // A file whose figures go beyond the document's cents opens as it is read, and the message
@@ -171,7 +171,7 @@ TEST_F(DocumentTest, OpenTellsWhichFiguresOfTheFileGoBeyondTheCents) {
                       ", solde cash, solde cash en liquidation" + suite));
     // Read as it stands: the trade's fee is its two fees as the field adds them.
     ExpectDocument(chemin);
-    const Operes& op = *form->Portefeuille()->Titres[0]->Operes[0];
+    const Operes& op = *form->Portefeuille()->Titres()[0]->Operes[0];
     EXPECT_EQ(op.Quantite, 3000000);
     EXPECT_EQ(op.Frais, -294967296);
 
@@ -199,7 +199,7 @@ TEST_F(DocumentTest, OpenExistingButUnreadablePathIsAnError) {
         for (const auto& message : prompts.messages)
             ExpectWarning(message, "Ouverture du fichier impossible");
         EXPECT_EQ(form->Portefeuille(), precedent);
-        EXPECT_TRUE(precedent->Modifie);
+        EXPECT_TRUE(precedent->Modifie());
         EXPECT_EQ(arbre->topLevelItemCount(), noeuds);
         ExpectDocument(bon);
     }
@@ -217,7 +217,7 @@ TEST_F(DocumentTest, SaveAsNeverReplacesWhatIsNotAFile) {
         form->FileSaveAs();
         ASSERT_EQ(prompts.messages.size(), 1u) << chemin;
         EXPECT_EQ(prompts.messages[0].title, "Corvane");
-        EXPECT_TRUE(form->Portefeuille()->Modifie);
+        EXPECT_TRUE(form->Portefeuille()->Modifie());
         ExpectDocument("");
     }
     EXPECT_TRUE(std::filesystem::is_directory(dossier));
@@ -228,7 +228,7 @@ TEST_F(DocumentTest, OpenMissingPathGivesANewDocumentBearingIt) {
     const std::string absent = Path("absent.cvx");
     Open(absent);
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_TRUE(form->Portefeuille()->Titres.empty());
+    EXPECT_TRUE(form->Portefeuille()->Titres().empty());
     ExpectDocument(absent);
 }
 
@@ -250,18 +250,18 @@ TEST_F(DocumentTest, NewAndOpenPutTheToggleInItsEuroState) {
     QAction* commute = form->Action("Commute");
     commute->setChecked(false);
     commute->setText("autre");
-    form->Portefeuille()->Facteur = 6.5f;
+    build::Champs(*form->Portefeuille()).Facteur = 6.5f;
     Open(WriteFile("bon.cvx", kGoodFile));
     EXPECT_TRUE(commute->isChecked());
     EXPECT_EQ(commute->text(), "&Affichage en francs");
-    EXPECT_FLOAT_EQ(form->Portefeuille()->Facteur, 1.0f);
+    EXPECT_FLOAT_EQ(form->Portefeuille()->Facteur(), 1.0f);
 
     commute->setChecked(false);
     const std::string courant = Current();
     form->FileNew();
     EXPECT_TRUE(commute->isChecked());
     EXPECT_EQ(form->windowTitle(), "Nouveau");
-    EXPECT_TRUE(form->Portefeuille()->Fichier.empty());
+    EXPECT_TRUE(form->Portefeuille()->Fichier().empty());
     EXPECT_EQ(Current(), courant); // New leaves the last file used as it is
 }
 
@@ -279,13 +279,13 @@ TEST_F(DocumentTest, FailedSaveIsReportedAndChangesNothing) {
                   QString("Impossible d'enregistrer le portefeuille dans « %1 » : le fichier "
                           "ne peut pas être créé.\nLe portefeuille n'a pas été enregistré.")
                       .arg(QString::fromStdString(impossible)));
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
     ExpectDocument(bon);
 
-    form->Portefeuille()->Fichier = impossible;
+    form->Portefeuille()->SetFichier(impossible);
     form->FileSave();
     EXPECT_EQ(prompts.messages.size(), 2u);
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
     EXPECT_EQ(Current(), bon);
 }
 
@@ -308,7 +308,7 @@ TEST_F(DocumentTest, AReadOnlyFileIsNotReplacedAndSaveAsIsOffered) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     ExpectWarning(prompts.messages[0], offre);
     EXPECT_EQ(prompts.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
     ExpectDocument(lecture);
 
     // Yes: the name chosen then takes the save.
@@ -317,7 +317,7 @@ TEST_F(DocumentTest, AReadOnlyFileIsNotReplacedAndSaveAsIsOffered) {
     prompts.saveNames = {QString::fromStdString(copie)};
     form->FileSave();
     EXPECT_EQ(prompts.messages.size(), 2u);
-    EXPECT_FALSE(form->Portefeuille()->Modifie);
+    EXPECT_FALSE(form->Portefeuille()->Modifie());
     ExpectDocument(copie);
     EXPECT_TRUE(platform::FingerprintOfFile(lecture).Matches(avant));
     struct stat status {};
@@ -331,18 +331,18 @@ TEST_F(DocumentTest, ASaveNeverReplacesWhatChangedOnDiskWithoutAsking) {
     const std::string commun = WriteFile("commun.cvx", kGoodFile);
     Open(commun);
     const std::unique_ptr<TMainForm> second = Start(); // on the last file used
-    ASSERT_EQ(second->Portefeuille()->Fichier, commun);
+    ASSERT_EQ(second->Portefeuille()->Fichier(), commun);
     const auto montants = [&] {
         TCorv disque("");
         disque.LoadFile(commun);
         std::vector<std::int32_t> lus;
-        for (const auto& m : disque.Mouvements)
+        for (const auto& m : disque.Mouvements())
             lus.push_back(m->Montant);
         return lus;
     };
 
     build::AddMovement(*form->Portefeuille(), 46000, 'C', 111);
-    form->Portefeuille()->Modifie = true;
+    form->Portefeuille()->MarqueModifie();
     form->FileSave();
     EXPECT_TRUE(prompts.messages.empty()); // nothing changed since it was opened
     EXPECT_EQ(montants(), (std::vector<std::int32_t>{10000, 111}));
@@ -361,7 +361,7 @@ TEST_F(DocumentTest, ASaveNeverReplacesWhatChangedOnDiskWithoutAsking) {
         EXPECT_EQ(prompts.messages[i].defaultButton, QMessageBox::No);
     };
     build::AddMovement(*second->Portefeuille(), 46001, 'C', 222);
-    second->Portefeuille()->Modifie = true;
+    second->Portefeuille()->MarqueModifie();
     // Save, then closing with a save: the default answer keeps the file and the window open.
     second->FileSave();
     second->show();
@@ -372,33 +372,33 @@ TEST_F(DocumentTest, ASaveNeverReplacesWhatChangedOnDiskWithoutAsking) {
     expectQuestion(2);
     EXPECT_EQ(montants(), (std::vector<std::int32_t>{10000, 111}));
     ASSERT_NE(second->Portefeuille(), nullptr);
-    EXPECT_TRUE(second->Portefeuille()->Modifie);
+    EXPECT_TRUE(second->Portefeuille()->Modifie());
     EXPECT_TRUE(second->isVisible());
 
     // Yes replaces; the file is then the one this window wrote.
     prompts.answers = {QMessageBox::Yes};
     second->FileSave();
     EXPECT_EQ(montants(), (std::vector<std::int32_t>{10000, 222}));
-    second->Portefeuille()->Modifie = true;
+    second->Portefeuille()->MarqueModifie();
     second->FileSave();
     EXPECT_EQ(prompts.messages.size(), 4u);
 
     // The first window is asked in turn; saving under another name stays open to it.
-    form->Portefeuille()->Modifie = true;
+    form->Portefeuille()->MarqueModifie();
     form->FileSave();
     ASSERT_EQ(prompts.messages.size(), 5u);
     expectQuestion(4);
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
     const std::string autre = Path("autre.cvx");
     prompts.saveNames = {QString::fromStdString(autre)};
     form->FileSaveAs();
     EXPECT_EQ(prompts.messages.size(), 5u);
-    EXPECT_FALSE(form->Portefeuille()->Modifie);
+    EXPECT_FALSE(form->Portefeuille()->Modifie());
     EXPECT_EQ(montants(), (std::vector<std::int32_t>{10000, 222}));
 
     // A file removed since counts as changed.
     std::filesystem::remove(commun);
-    second->Portefeuille()->Modifie = true;
+    second->Portefeuille()->MarqueModifie();
     second->FileSave();
     ASSERT_EQ(prompts.messages.size(), 6u);
     expectQuestion(5);
@@ -420,12 +420,13 @@ TEST_F(DocumentTest, ASaveBackOntoAFileThisWindowSawIsCheckedWhateverThePath) {
             ouvert = Path(std::string(cas.nom) + "-lien.cvx");
             std::filesystem::create_symlink(commun, ouvert);
         }
-        form->Portefeuille()->Modifie = false; // the last case's document goes unasked
+        build::Champs(*form->Portefeuille()).Modifie =
+            false; // the last case's document goes unasked
         Open(ouvert);
-        ASSERT_EQ(form->Portefeuille()->Fichier, ouvert);
+        ASSERT_EQ(form->Portefeuille()->Fichier(), ouvert);
         const std::unique_ptr<TMainForm> autre = Start(); // on the same file
         build::AddMovement(*autre->Portefeuille(), 46001, 'C', 222);
-        autre->Portefeuille()->Modifie = true;
+        autre->Portefeuille()->MarqueModifie();
         autre->FileSave();
         if (!cas.parUnLien) {
             prompts.saveNames = {QString::fromStdString(Path("ailleurs.cvx"))};
@@ -434,11 +435,11 @@ TEST_F(DocumentTest, ASaveBackOntoAFileThisWindowSawIsCheckedWhateverThePath) {
         const platform::FileFingerprint ecrit = platform::FingerprintOfFile(commun);
         const std::size_t questions = prompts.messages.size();
         prompts.saveNames = {QString::fromStdString(commun)};
-        form->Portefeuille()->Modifie = true;
+        form->Portefeuille()->MarqueModifie();
         form->FileSaveAs(); // the default answer keeps the file
         EXPECT_EQ(prompts.messages.size(), questions + 1);
         EXPECT_TRUE(platform::FingerprintOfFile(commun).Matches(ecrit)); // the other's save
-        EXPECT_TRUE(form->Portefeuille()->Modifie);
+        EXPECT_TRUE(form->Portefeuille()->Modifie());
     }
 }
 
@@ -513,7 +514,7 @@ TEST_F(DocumentTest, ExitAnsweredYesThenCancelledKeepsTheDocument) {
     prompts.answers = {QMessageBox::Yes};
     form->FileExit();
     ASSERT_NE(form->Portefeuille(), nullptr);
-    EXPECT_TRUE(form->Portefeuille()->Modifie);
+    EXPECT_TRUE(form->Portefeuille()->Modifie());
     EXPECT_TRUE(form->isVisible());
 
     prompts.answers = {QMessageBox::No};
@@ -632,7 +633,7 @@ TEST_F(DocumentTest, CommandErrorsAreShownNotThrown) {
     EXPECT_EQ(prompts.messages[0].title, "Corvane");
     EXPECT_TRUE(prompts.messages[0].text.contains("TAUX"));
     EXPECT_EQ(prompts.dialogs, 1);
-    EXPECT_FALSE(form->Portefeuille()->Modifie);
+    EXPECT_FALSE(form->Portefeuille()->Modifie());
 }
 
 TEST_F(DocumentTest, EveryCommandExistsWithItsShortcut) {

@@ -37,7 +37,7 @@ class EditCommandsTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        doc->DateLiqP = EncodeDate(2026, 2, 25);
+        doc->SetDateLiqP(EncodeDate(2026, 2, 25));
         prompts.onDialog = [this](QDialog& d) {
             if (auto* t = dynamic_cast<TOKBottomDlg*>(&d))
                 return form->findChild<TOKBottomDlg*>() == t && onTitre(*t);
@@ -68,7 +68,7 @@ protected:
     void Show(Valeurs* t) { // the tree rebuilt on the document as made, t selected
         form->BuildTree();
         List("LT1")->setCurrentItem(Row("LT1", t));
-        doc->Modifie = false;
+        build::Champs(*doc).Modifie = false;
     }
     void Select(const char* list, const void* record) {
         List(list)->setCurrentItem(Row(list, record));
@@ -124,7 +124,7 @@ TEST_F(EditCommandsTest, AddSecurity) {
     EXPECT_TRUE(beta->SRD && beta->SuiviAuto);
     EXPECT_EQ(beta->Infos.Cours, 1234);
     EXPECT_DOUBLE_EQ(beta->Infos.Date + beta->Infos.Heure, kToday + 0.5);
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
     EXPECT_EQ(Selected(), beta);
     EXPECT_TRUE(prompts.messages.empty());
 
@@ -135,13 +135,13 @@ TEST_F(EditCommandsTest, AddSecurity) {
     onTitre = Typed("120271", "Gamma");
     form->AddValExecute();
     Said("", "Cette valeur existe déjà!");
-    EXPECT_EQ(doc->Titres.size(), 2u);
-    EXPECT_FALSE(doc->Modifie);
+    EXPECT_EQ(doc->Titres().size(), 2u);
+    EXPECT_FALSE(doc->Modifie());
     EXPECT_EQ(Selected(), alpha);
 }
 
 TEST_F(EditCommandsTest, ModifySecurity) {
-    doc->Fichier = Path("port.cvx"); // a log beside it takes the fired alarm
+    doc->SetFichier(Path("port.cvx")); // a log beside it takes the fired alarm
     std::filesystem::create_directories(Path("data/historique"));
     WriteFile("data/historique/100001.his", "01/01/1970\n16/02/2026;10;0;0;100;\n");
     WriteFile("data/historique/100009.his", "01/01/1970\n16/02/2026;20;0;0;100;\n");
@@ -159,22 +159,22 @@ TEST_F(EditCommandsTest, ModifySecurity) {
         return true;
     };
     form->ModifValExecute();
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
     EXPECT_EQ(alpha->Activite, "Banque");
     EXPECT_EQ(alpha->Infos.Haut, 1100); // same price: quote and alarms untouched
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
 
     onTitre = Typed("100009", "Zeta", "15,5");
     form->ModifValExecute();
     EXPECT_EQ(alpha->Infos.Cours, 1550);
     EXPECT_EQ(alpha->Infos.Haut, 0);
     EXPECT_DOUBLE_EQ(alpha->Infos.Date + alpha->Infos.Heure, kToday + 0.5);
-    EXPECT_TRUE(doc->AlarmeNouvelle && form->AlarmTimer()->isActive());
+    EXPECT_TRUE(doc->AlarmeNouvelle() && form->AlarmTimer()->isActive());
     EXPECT_EQ(Row("LT1", alpha)->text(0), "Zeta");
     EXPECT_EQ(Selected(), alpha);
     EXPECT_EQ(doc->LastHistoCours(), 20); // the new code's history is the one shown
 
-    doc->Modifie = false;
+    build::Champs(*doc).Modifie = false;
     onTitre = Typed("100002", "Omega");
     form->ModifValExecute();
     Said("", "Cette valeur existe déjà!");
@@ -182,7 +182,7 @@ TEST_F(EditCommandsTest, ModifySecurity) {
     form->ModifValExecute();
     Said("", "Le code valeur et le libellé doivent être saisis.");
     EXPECT_EQ(alpha->Code + alpha->Libelle, "100009Zeta");
-    EXPECT_FALSE(doc->Modifie);
+    EXPECT_FALSE(doc->Modifie());
 }
 
 TEST_F(EditCommandsTest, TypedPriceWhoseAlarmsTheLogDoesNotTake) {
@@ -199,7 +199,7 @@ TEST_F(EditCommandsTest, TypedPriceWhoseAlarmsTheLogDoesNotTake) {
         EXPECT_TRUE(texte.contains(QString("Le cours du titre est supérieur  à 1,00"))) << what;
         EXPECT_TRUE(texte.contains(QString("Le cours du titre est inférieur  à 12,00"))) << what;
         EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Warning) << what;
-        EXPECT_FALSE(doc->AlarmeNouvelle) << what;
+        EXPECT_FALSE(doc->AlarmeNouvelle()) << what;
         EXPECT_FALSE(form->AlarmTimer()->isActive()) << what;
         prompts.messages.clear();
     };
@@ -211,7 +211,7 @@ TEST_F(EditCommandsTest, TypedPriceWhoseAlarmsTheLogDoesNotTake) {
     EXPECT_EQ(alpha->Infos.Cours, 1050);
 
     // A folder standing where the log would be.
-    doc->Fichier = Path("port.cvx");
+    doc->SetFichier(Path("port.cvx"));
     std::filesystem::create_directories(Path("port.cvl"));
     onTitre = Typed("100001", "Alpha", "11,5");
     form->ModifValExecute();
@@ -228,7 +228,7 @@ TEST_F(EditCommandsTest, TypedPriceWhoseAlarmsTheLogDoesNotTake) {
     for (std::string ligne; std::getline(log, ligne);)
         ++lignes;
     EXPECT_EQ(lignes, 2);
-    EXPECT_TRUE(doc->AlarmeNouvelle && form->AlarmTimer()->isActive());
+    EXPECT_TRUE(doc->AlarmeNouvelle() && form->AlarmTimer()->isActive());
 }
 
 TEST_F(EditCommandsTest, DeleteSecurity) {
@@ -245,40 +245,40 @@ TEST_F(EditCommandsTest, DeleteSecurity) {
     Show(b);
     form->delvalExecute();
     Said("Corvane", "Ce titre à des opérés non liquidés.");
-    EXPECT_EQ(doc->Titres.size(), 3u);
-    EXPECT_FALSE(doc->Modifie);
+    EXPECT_EQ(doc->Titres().size(), 3u);
+    EXPECT_FALSE(doc->Modifie());
 
     b->Operes[0]->Date = b->Operes[1]->Date = kJan; // settled now: a gain of 12.34
     Trade(c, kJan, 'A', 2, 1000);
     Trade(c, kJan, 'V', 2, 900);
     Show(b);
     const void* supprime = b;
-    doc->TitreHisto = b;
+    build::Champs(*doc).TitreHisto = b;
     form->delvalExecute();
     Said("Corvane",
          "Ce titre a généré des +/- values.\nCelles-ci seront portées à votre crédit cash.");
-    ASSERT_EQ(doc->Mouvements.size(), 1u);
-    const Mvt& gain = *doc->Mouvements[0];
+    ASSERT_EQ(doc->Mouvements().size(), 1u);
+    const Mvt& gain = *doc->Mouvements()[0];
     EXPECT_EQ(std::string(1, gain.Sens) + std::to_string(gain.Montant), "C1234");
     EXPECT_DOUBLE_EQ(gain.Date, kToday);
     EXPECT_EQ(gain.Comment, "+/- value sur le titre Beta");
-    EXPECT_NE(doc->TitreHisto, supprime);
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_NE(doc->TitreHisto(), supprime);
+    EXPECT_TRUE(doc->Modifie());
     EXPECT_EQ(Selected(), c); // the one now at its place
 
     form->delvalExecute(); // a loss; the last one gone, the new last one is selected
     prompts.messages.clear();
-    ASSERT_EQ(doc->Mouvements.size(), 2u);
-    EXPECT_EQ(std::string(1, doc->Mouvements[1]->Sens) +
-                  std::to_string(doc->Mouvements[1]->Montant),
+    ASSERT_EQ(doc->Mouvements().size(), 2u);
+    EXPECT_EQ(std::string(1, doc->Mouvements()[1]->Sens) +
+                  std::to_string(doc->Mouvements()[1]->Montant),
               "D200");
     EXPECT_EQ(Selected(), a);
     a->Operes.clear();
     Show(a);
     Delete("LT1", Qt::ShiftModifier | Qt::ControlModifier); // no gain: nothing booked
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_EQ(doc->Mouvements.size(), 2u);
-    EXPECT_TRUE(doc->Titres.empty());
+    EXPECT_EQ(doc->Mouvements().size(), 2u);
+    EXPECT_TRUE(doc->Titres().empty());
     EXPECT_EQ(List("LT1")->currentItem(), List("LT1")->topLevelItem(0));
 }
 
@@ -300,16 +300,16 @@ TEST_F(EditCommandsTest, Trades) {
     EXPECT_EQ(op->Sens, 'A');
     EXPECT_EQ(op->Quantite * 10000 + op->Cours, 101200);
     EXPECT_EQ(op->Frais, 500 + op->Frais2);
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
     EXPECT_EQ(Group(t), QString("Titres en portefeuille")); // tree rebuilt
     EXPECT_EQ(Selected(), t);
 
     // A tick is kept in the file, so it marks the document modified; a modification keeps
     // the stored fees and clears the tick.
-    doc->Modifie = false;
+    build::Champs(*doc).Modifie = false;
     Select("LvOp", op);
     form->DPointer1Click();
-    EXPECT_TRUE(op->Pointe && doc->Modifie);
+    EXPECT_TRUE(op->Pointe && doc->Modifie());
     op->Frais1 = op->Frais = 321;
     onOpere = [&](TAddOper& d) {
         EXPECT_EQ(d.FOpere, op);
@@ -322,10 +322,10 @@ TEST_F(EditCommandsTest, Trades) {
     EXPECT_EQ(op->Sens, 'V');
     EXPECT_EQ(op->Frais1, 321);
     EXPECT_FALSE(op->Pointe);
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
     EXPECT_EQ(Group(t), QString("Titres en portefeuille")); // short now
 
-    doc->Modifie = false;
+    build::Champs(*doc).Modifie = false;
     Select("LvOp", op);
     onOpere = [](TAddOper& d) { // a price of zero is refused and the dialog stays open
         d.Cours->setText("0");
@@ -334,12 +334,12 @@ TEST_F(EditCommandsTest, Trades) {
     form->UpdOpExecute();
     Said("", "Saisie incorrecte!");
     EXPECT_EQ(op->Cours, 1200);
-    EXPECT_FALSE(doc->Modifie);
+    EXPECT_FALSE(doc->Modifie());
 
     Select("LvOp", op);
     Delete("LvOp", Qt::ShiftModifier);
     EXPECT_TRUE(t->Operes.empty());
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
     EXPECT_EQ(Group(t), QString("Titres suivis"));
     EXPECT_EQ(List("LvOp")->topLevelItemCount(), 0);
 }
@@ -380,7 +380,7 @@ TEST_F(EditCommandsTest, RecordsValidatedUntouchedStayExactlyAsTheyWere) {
     sansCoche.Pointe = false;
     EXPECT_TRUE(*op == sansCoche);
     EXPECT_EQ(mvt(), mouvement);
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
     EXPECT_TRUE(prompts.messages.empty());
 
     // One other field changed: the fields left alone keep their values whole.
@@ -408,7 +408,7 @@ TEST_F(EditCommandsTest, RecordsValidatedUntouchedStayExactlyAsTheyWere) {
     EXPECT_EQ(m->Sens, 'X');
     EXPECT_DOUBLE_EQ(m->Date, kJan + 0.25);
     EXPECT_EQ(m->Comment, "Virement");
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
 }
 
 TEST_F(EditCommandsTest, PurgeKeepsPendingAndUntickedTrades) {
@@ -420,7 +420,7 @@ TEST_F(EditCommandsTest, PurgeKeepsPendingAndUntickedTrades) {
     Show(t);
     const std::int32_t detenus = t->Bilan.NbInPort;
     form->Action("Purge1")->trigger();
-    EXPECT_TRUE(doc->Modifie);
+    EXPECT_TRUE(doc->Modifie());
     ASSERT_EQ(t->Operes.size(), 2u);
     EXPECT_TRUE(t->Operes[0].get() != regle && t->Operes[1].get() != regle);
     EXPECT_EQ(t->BilanPurge.NbAchat, 10);
@@ -434,13 +434,13 @@ TEST_F(EditCommandsTest, CashMovements) {
         return Ok(d);
     };
     form->Action("AddCash")->trigger();
-    ASSERT_EQ(doc->Mouvements.size(), 1u);
-    EXPECT_EQ(doc->Cash, 50000);
+    ASSERT_EQ(doc->Mouvements().size(), 1u);
+    EXPECT_EQ(doc->Cash(), 50000);
     Mvt* m = Cash('D', 12345, "Loyer");
     form->RefreshViews(nullptr);
 
-    doc->LibLocal = "francs";
-    doc->Taux = doc->Facteur = 6.55957f;
+    build::Champs(*doc).LibLocal = "francs";
+    build::Champs(*doc).Taux = build::Champs(*doc).Facteur = 6.55957f;
     Select("LstCash", m);
     onCash = [&](Tcash& d) {
         EXPECT_TRUE(d.FModif && d.FMouvement == m && !d.Suivant->isEnabled());
@@ -450,19 +450,19 @@ TEST_F(EditCommandsTest, CashMovements) {
         return Ok(d);
     };
     emit List("LstCash")->itemDoubleClicked(Row("LstCash", m), 0);
-    ASSERT_EQ(doc->Mouvements.size(), 2u);
+    ASSERT_EQ(doc->Mouvements().size(), 2u);
     EXPECT_EQ(m->Montant, 1000);
-    EXPECT_EQ(doc->Cash, 49000);
+    EXPECT_EQ(doc->Cash(), 49000);
 
-    doc->Modifie = false;
+    build::Champs(*doc).Modifie = false;
     List("LstCash")->clearSelection(); // nothing selected: nothing deleted
     Delete("LstCash", Qt::NoModifier);
-    EXPECT_EQ(doc->Mouvements.size(), 2u);
+    EXPECT_EQ(doc->Mouvements().size(), 2u);
     Select("LstCash", m);
     Delete("LstCash", Qt::ControlModifier);
-    ASSERT_EQ(doc->Mouvements.size(), 1u);
-    EXPECT_TRUE(doc->Modifie);
-    EXPECT_EQ(doc->Cash, 50000);
+    ASSERT_EQ(doc->Mouvements().size(), 1u);
+    EXPECT_TRUE(doc->Modifie());
+    EXPECT_EQ(doc->Cash(), 50000);
     EXPECT_EQ(List("LstCash")->topLevelItemCount(), 1);
 }
 

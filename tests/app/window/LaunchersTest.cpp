@@ -89,12 +89,12 @@ protected:
         AddTrade(gamma, kFeb, 'V', 5, 1800);
         Add("100004", "Delta");
         AddMovement(*doc, kJan, 'C', 500000, "Apport");
-        doc->Fichier = Path("ancien.cvx");
+        doc->SetFichier(Path("ancien.cvx"));
         form->BuildTree();
         ASSERT_TRUE(doc->SaveFile().Ecrite());
         ancien = Contents(Path("ancien.cvx"));
         AddMovement(*doc, kFeb, 'D', 2500, "Garde");
-        doc->Modifie = true;
+        doc->MarqueModifie();
     }
     void Transfer(const std::string& fichier, bool suppr, bool cumul, const char* e1 = "") {
         prompts.onDialog = [=](QDialog& dialog) {
@@ -127,32 +127,32 @@ TEST_F(LaunchersTest, TransferWritesThePurgedPortfolioIntoTheNewFileOnly) {
     Portfolio();
     Select(alpha);
     form->RefreshViews(nullptr);
-    const std::int32_t cash = doc->Cash;
+    const std::int32_t cash = doc->Cash();
     Transfer(Path("nouveau.cvx"), true, false);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(Contents(Path("ancien.cvx")), ancien);
 
     auto relu = Reread(Path("nouveau.cvx"));
-    ASSERT_EQ(relu->Titres.size(), 1u);
-    const Valeurs& a = *relu->Titres[0];
+    ASSERT_EQ(relu->Titres().size(), 1u);
+    const Valeurs& a = *relu->Titres()[0];
     EXPECT_EQ(a.Code, "100001");
     ASSERT_EQ(a.Operes.size(), 1u);
     EXPECT_EQ(a.Operes[0]->Date, kFeb);
     EXPECT_EQ(a.BilanPurge.NbInPort, 100);
     EXPECT_EQ(a.BilanPurge.ARealBrut, 100000);
     // The unsaved change goes along, then one movement for each closed position's result.
-    ASSERT_EQ(relu->Mouvements.size(), 4u);
-    EXPECT_EQ(relu->Mouvements[1]->Comment, "Garde");
-    EXPECT_EQ(relu->Mouvements[3]->Comment, "+/- value sur le titre Gamma");
+    ASSERT_EQ(relu->Mouvements().size(), 4u);
+    EXPECT_EQ(relu->Mouvements()[1]->Comment, "Garde");
+    EXPECT_EQ(relu->Mouvements()[3]->Comment, "+/- value sur le titre Gamma");
 
-    EXPECT_EQ(doc->Fichier, Path("nouveau.cvx"));
-    EXPECT_FALSE(doc->Modifie);
+    EXPECT_EQ(doc->Fichier(), Path("nouveau.cvx"));
+    EXPECT_FALSE(doc->Modifie());
     EXPECT_EQ(form->windowTitle(), QString::fromStdString(Path("nouveau.cvx")));
     EXPECT_EQ(Current(), Path("nouveau.cvx"));
     // The booked results stand for the trades removed: the balance does not move.
-    EXPECT_EQ(doc->Cash, cash);
-    ASSERT_EQ(doc->Titres.size(), 1u);
-    EXPECT_EQ(Selected(), doc->Titres[0].get());
+    EXPECT_EQ(doc->Cash(), cash);
+    ASSERT_EQ(doc->Titres().size(), 1u);
+    EXPECT_EQ(Selected(), doc->Titres()[0].get());
     EXPECT_EQ(form->findChild<QTreeWidget*>("LvOp")->topLevelItemCount(), 1);
 }
 
@@ -160,15 +160,15 @@ TEST_F(LaunchersTest, TransferBooksOneMovementOrNoneAsAsked) {
     Portfolio();
     Transfer(Path("purge.cvx"), false, true, "Ignoré");
     auto relu = Reread(Path("purge.cvx"));
-    EXPECT_EQ(relu->Titres.size(), 4u);
-    EXPECT_EQ(relu->Mouvements.size(), 2u);
+    EXPECT_EQ(relu->Titres().size(), 4u);
+    EXPECT_EQ(relu->Mouvements().size(), 2u);
     EXPECT_EQ(relu->FindTitre("100001")->Operes.size(), 1u);
 
     Select(doc->FindTitre("100002")); // removed now: the tree falls back on the portfolio
     Transfer(Path("cumul.cvx"), true, true, "Résultats 2025");
     relu = Reread(Path("cumul.cvx"));
-    ASSERT_EQ(relu->Mouvements.size(), 3u);
-    const Mvt& m = *relu->Mouvements[2];
+    ASSERT_EQ(relu->Mouvements().size(), 3u);
+    const Mvt& m = *relu->Mouvements()[2];
     EXPECT_EQ(m.Comment, "Résultats 2025");
     EXPECT_EQ(std::make_pair(m.Sens, m.Montant), std::make_pair('C', 1000));
     EXPECT_EQ(Tree()->currentItem(), Tree()->topLevelItem(0));
@@ -180,13 +180,13 @@ TEST_F(LaunchersTest, RefusalsAndAFailedSaveLeaveTheDocumentAsItWas) {
     Select(alpha);
     const auto unchanged = [&](const char* what) {
         EXPECT_EQ(Contents(Path("ancien.cvx")), ancien) << what;
-        EXPECT_EQ(doc->Titres.size(), 4u) << what;
+        EXPECT_EQ(doc->Titres().size(), 4u) << what;
         EXPECT_EQ(doc->FindTitre("100001"), alpha) << what;
         EXPECT_EQ(doc->FindTitre("100002"), beta) << what;
         EXPECT_EQ(alpha->Operes.size(), 2u) << what;
-        EXPECT_EQ(doc->Mouvements.size(), 2u) << what;
-        EXPECT_EQ(doc->Fichier, Path("ancien.cvx")) << what;
-        EXPECT_TRUE(doc->Modifie) << what;
+        EXPECT_EQ(doc->Mouvements().size(), 2u) << what;
+        EXPECT_EQ(doc->Fichier(), Path("ancien.cvx")) << what;
+        EXPECT_TRUE(doc->Modifie()) << what;
         EXPECT_EQ(form->windowTitle(), "Corvane") << what;
         EXPECT_EQ(Current(), "") << what;
         EXPECT_EQ(Selected(), alpha) << what;
@@ -233,10 +233,10 @@ TEST_F(LaunchersTest, RefusalsAndAFailedSaveLeaveTheDocumentAsItWas) {
 
     // The document goes on with its own file; an existing file is replaced once agreed.
     form->FileSave();
-    EXPECT_EQ(Reread(Path("ancien.cvx"))->Mouvements.size(), 2u);
+    EXPECT_EQ(Reread(Path("ancien.cvx"))->Mouvements().size(), 2u);
     prompts.answers = {QMessageBox::Yes};
     Transfer(autre, true, false);
-    EXPECT_EQ(Reread(autre)->Titres.size(), 1u);
+    EXPECT_EQ(Reread(autre)->Titres().size(), 1u);
 }
 
 TEST_F(LaunchersTest, ASplitValidatedInTheHistoryEditorSplitsTheTradesUpToItsDay) {
@@ -248,7 +248,7 @@ TEST_F(LaunchersTest, ASplitValidatedInTheHistoryEditorSplitsTheTradesUpToItsDay
     Select(t);
     for (const auto& [split, valider] :
          {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
-        doc->Modifie = false;
+        build::Champs(*doc).Modifie = false;
         prompts.onDialog = [split = split, valider = valider](QDialog& dialog) {
             if (auto* d = qobject_cast<TDivision*>(&dialog)) {
                 d->PDate->setDate(QDate(2026, 1, 6));
@@ -263,7 +263,7 @@ TEST_F(LaunchersTest, ASplitValidatedInTheHistoryEditorSplitsTheTradesUpToItsDay
             return h->result() == QDialog::Accepted;
         };
         form->Action("Histo")->trigger();
-        EXPECT_EQ(doc->Modifie, split && valider); // the trades go with the split history
+        EXPECT_EQ(doc->Modifie(), split && valider); // the trades go with the split history
     }
     EXPECT_EQ(std::make_pair(matin->Quantite, matin->Cours), std::make_pair(20, 1000));
     EXPECT_EQ(std::make_pair(apres->Quantite, apres->Cours), std::make_pair(3, 1200));
@@ -293,7 +293,7 @@ TEST_F(LaunchersTest, DecliningToSaveAfterASplitSaysTheHistoryIsAlreadyDivided) 
         return h->result() == QDialog::Accepted;
     };
     form->Action("Histo")->trigger();
-    ASSERT_TRUE(doc->Modifie);
+    ASSERT_TRUE(doc->Modifie());
     ASSERT_EQ(t->Operes[0]->Quantite, 20);
     form->show();
     const QString question("Le portefeuille a été modifié.Souhaitez-vous le sauvegarder?");
@@ -319,11 +319,11 @@ TEST_F(LaunchersTest, DecliningToSaveAfterASplitSaysTheHistoryIsAlreadyDivided) 
         EXPECT_EQ(alerte.defaultButton, QMessageBox::Cancel);
         if (c.garde) {
             ASSERT_EQ(form->Portefeuille(), doc);
-            EXPECT_TRUE(doc->Modifie);
+            EXPECT_TRUE(doc->Modifie());
         }
     }
     // Saved: the trades are divided on disk too, and nothing more is said.
-    EXPECT_EQ(Reread(fichier)->Titres[0]->Operes[0]->Quantite, 20);
+    EXPECT_EQ(Reread(fichier)->Titres()[0]->Operes[0]->Quantite, 20);
     EXPECT_FALSE(form->isVisible());
 }
 

@@ -278,7 +278,7 @@ protected:
     }
     // Runs a refresh command as the user would, on a document not yet modified.
     void Refresh(const char* action) {
-        doc->Modifie = false;
+        build::Champs(*doc).Modifie = false;
         form->Action(action)->trigger();
     }
     void SelectNode(const char* libelle) {
@@ -294,7 +294,7 @@ protected:
         EXPECT_EQ(form->Refresh().Progress(), 0);
         EXPECT_TRUE(status->text().isEmpty());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_TRUE(doc->Modifie);
+        EXPECT_TRUE(doc->Modifie());
     }
 
     std::unique_ptr<TMainForm> form;
@@ -334,7 +334,7 @@ TEST_F(RefreshTest, FullWalkCopiesQuotesWritesIntradayAndHistory) {
     proxy.Serve(kHisto1 + std::string("222222"), "site1_history.html");
     // A history the user already has keeps its days; the table is in euros whatever is shown.
     WriteHistory("222222", "01/03/2001;4000;4100;3900;7;");
-    doc->Facteur = 6.55957f;
+    build::Champs(*doc).Facteur = 6.55957f;
     std::vector<int> progress;
     proxy.onRequest = [&](const std::string&) { progress.push_back(form->Refresh().Progress()); };
 
@@ -367,7 +367,7 @@ TEST_F(RefreshTest, FullWalkCopiesQuotesWritesIntradayAndHistory) {
     ASSERT_EQ(b.size(), 5u);
     EXPECT_NE(std::find(b.begin(), b.end(), "01/03/2001;4000;4100;3900;7;"), b.end());
     EXPECT_NE(std::find(b.begin(), b.end(), "19/03/2001;4600;0;0;0;"), b.end());
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
     EXPECT_FALSE(form->AlarmTimer()->isActive());
     ExpectFinalSteps();
 }
@@ -884,7 +884,7 @@ TEST_F(QuoteRefreshTest, AlarmsAreCheckedOnlyWhenThePriceMoves) {
                         .viewLogs = new QAction(&window)},
                        [this] { return &document; });
     panel.Follow(*refresh);
-    doc->Fichier = Path("port.cvx");
+    doc->SetFichier(Path("port.cvx"));
     Valeurs* a = Add("111111");
     AlarmAbove(a, 4000);
     ServeSite1("111111");
@@ -892,13 +892,13 @@ TEST_F(QuoteRefreshTest, AlarmsAreCheckedOnlyWhenThePriceMoves) {
     a->Infos.Cours = 4530; // the page's price
     refresh->UpdateCours(nullptr, false, AskKind::Quote);
     EXPECT_FALSE(std::filesystem::exists(Path("port.cvl")));
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
     EXPECT_FALSE(panel.AlarmTimer()->isActive());
 
     a->Infos.Cours = 3900;
     refresh->UpdateCours(nullptr, false, AskKind::Quote);
     EXPECT_EQ(Lines(Path("port.cvl")).size(), 1u);
-    EXPECT_TRUE(doc->AlarmeNouvelle);
+    EXPECT_TRUE(doc->AlarmeNouvelle());
     EXPECT_TRUE(panel.AlarmTimer()->isActive());
 
     // The alarm-log command flashes until the log has been read.
@@ -907,7 +907,7 @@ TEST_F(QuoteRefreshTest, AlarmsAreCheckedOnlyWhenThePriceMoves) {
     panel.TimeLogsTimer();
     EXPECT_EQ(panel.ViewLogsImage(), 21);
     panel.TimeLogsTimer();
-    doc->AlarmeNouvelle = false;
+    build::Champs(*doc).AlarmeNouvelle = false;
     panel.TimeLogsTimer();
     EXPECT_EQ(panel.ViewLogsImage(), 21);
     EXPECT_FALSE(panel.AlarmTimer()->isActive());
@@ -917,8 +917,8 @@ TEST_F(QuoteRefreshTest, AlarmsAreCheckedOnlyWhenThePriceMoves) {
 // walk waits for it once, not once per quote and history, and tells at its end what it could
 // not write.
 TEST_F(QuoteRefreshTest, AWalkWaitsForAHeldFolderOnce) {
-    doc->Fichier = Path("port.cvx");
-    doc->Verrous.SetWait(std::chrono::milliseconds(100));
+    doc->SetFichier(Path("port.cvx"));
+    doc->Verrous().SetWait(std::chrono::milliseconds(100));
     const std::vector<std::string> codes = {"111111", "222222", "333333", "444444", "555555"};
     for (const std::string& code : codes) {
         Valeurs* t = Add(code);
@@ -938,23 +938,23 @@ TEST_F(QuoteRefreshTest, AWalkWaitsForAHeldFolderOnce) {
         refresh->UpdateCours(nullptr, false, AskKind::History);
     }
     EXPECT_EQ(proxy.requests.size(), 3 * codes.size());
-    EXPECT_EQ(doc->Verrous.FailedWaits(), 1);
-    EXPECT_EQ(doc->Verrous.Attempts(), 2 * static_cast<int>(codes.size()));
+    EXPECT_EQ(doc->Verrous().FailedWaits(), 1);
+    EXPECT_EQ(doc->Verrous().Attempts(), 2 * static_cast<int>(codes.size()));
     EXPECT_EQ(fin.alarmesNonJournalisees.size(), codes.size());
     EXPECT_EQ(fin.nonEnregistres.size(), codes.size());
     EXPECT_FALSE(std::filesystem::exists(DataFile("historique/555555.his")));
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
 
     // The next walk may wait again, and writes once the folders are free.
     for (const std::string& code : codes)
         doc->FindTitre(code)->Infos.Cours = 3900;
     refresh->UpdateCours(nullptr, false, AskKind::Quote);
     EXPECT_EQ(Lines(Path("port.cvl")).size(), codes.size());
-    EXPECT_EQ(doc->Verrous.FailedWaits(), 1);
+    EXPECT_EQ(doc->Verrous().FailedWaits(), 1);
 }
 
 TEST_F(RefreshTest, AlarmsTheLogDoesNotTakeAreToldOnceAndDoNotFlash) {
-    doc->Fichier = Path("port.cvx");
+    doc->SetFichier(Path("port.cvx"));
     std::filesystem::create_directories(Path("port.cvl")); // a folder where the log would be
     const std::vector<std::string> codes = {"111111", "222222", "333333"};
     for (const std::string& code : codes) {
@@ -977,7 +977,7 @@ TEST_F(RefreshTest, AlarmsTheLogDoesNotTakeAreToldOnceAndDoNotFlash) {
     EXPECT_TRUE(texte.contains(QString::fromStdString(Path("port.cvl"))));
     EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Warning);
     EXPECT_EQ(doc->FindTitre("333333")->Infos.Cours, 4530); // the quotes are taken all the same
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
     EXPECT_FALSE(form->AlarmTimer()->isActive());
     ExpectFinalSteps();
 
@@ -988,14 +988,14 @@ TEST_F(RefreshTest, AlarmsTheLogDoesNotTakeAreToldOnceAndDoNotFlash) {
     Refresh("RafCmpCours");
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(Lines(Path("port.cvl")).size(), 6u);
-    EXPECT_TRUE(doc->AlarmeNouvelle);
+    EXPECT_TRUE(doc->AlarmeNouvelle());
     EXPECT_TRUE(form->AlarmTimer()->isActive());
 }
 
 TEST_F(RefreshTest, AlarmsWithoutALogAreToldEvenWhenTheWalkFails) {
     // Never saved: no log. The second security's code cannot be a request's tag, which ends
     // the walk with an error after the first one's alarm fired.
-    ASSERT_TRUE(doc->Fichier.empty());
+    ASSERT_TRUE(doc->Fichier().empty());
     AlarmAbove(Add("111111"), 4000);
     Add("X22222");
     ServeSite1("111111");
@@ -1008,7 +1008,7 @@ TEST_F(RefreshTest, AlarmsWithoutALogAreToldEvenWhenTheWalkFails) {
     EXPECT_TRUE(texte.contains("111111"));
     EXPECT_TRUE(texte.contains(QString("Le cours du titre est supérieur  à 40,00")));
     EXPECT_EQ(prompts.messages[1].icon, QMessageBox::Critical); // the walk's own error
-    EXPECT_FALSE(doc->AlarmeNouvelle);
+    EXPECT_FALSE(doc->AlarmeNouvelle());
     EXPECT_FALSE(form->AlarmTimer()->isActive());
     ExpectFinalSteps();
 }
@@ -1084,7 +1084,7 @@ TEST_F(RefreshTest, TheWindowAnswersTheUserDuringAWalk) {
             aide = curseur("HelpAbout");
             global = QApplication::overrideCursor();
             // What replaces or changes the document waits for the end of the walk.
-            doc->Modifie = false;
+            build::Champs(*doc).Modifie = false;
             form->ShowHint(QString());
             form->Action("FileNew")->trigger();
             refus = form->CurrentHint(); // the status line says why nothing happened
@@ -1129,7 +1129,7 @@ TEST_F(RefreshTest, TheWindowAnswersTheUserDuringAWalk) {
     const auto* panneau = form->findChild<QLabel*>("StatusPanel0");
     EXPECT_GE(panneau->contentsRect().width(), panneau->fontMetrics().horizontalAdvance(refusLong));
     EXPECT_EQ(form->Portefeuille(), doc);
-    EXPECT_TRUE(doc->Mouvements.empty());
+    EXPECT_TRUE(doc->Mouvements().empty());
     EXPECT_EQ(prompts.dialogs, 1); // the alarm log
     EXPECT_TRUE(prompts.messages.empty());
     // The security shown during the request took the history table; the walked one's days
@@ -1163,7 +1163,7 @@ TEST_F(RefreshTest, AHistoryFileThatCannotBeReadIsNeitherFetchedNorReplaced) {
     EXPECT_EQ(proxy.Count(kQuote1), 1);
     EXPECT_EQ(proxy.Count(kHisto1), 0);
     EXPECT_TRUE(std::filesystem::is_directory(DataFile("historique/111111.his")));
-    EXPECT_EQ(doc->TitreHisto, nullptr);
+    EXPECT_EQ(doc->TitreHisto(), nullptr);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains("111111.his"));
     ExpectFinalSteps();
@@ -1193,7 +1193,7 @@ TEST_F(RefreshTest, AHistoryTheUserMayNotReadIsNeitherFetchedNorReplaced) {
                     fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(proxy.Count(kHisto1), 0);
     EXPECT_EQ(Lines(DataFile("historique/111111.his")), before);
-    EXPECT_EQ(doc->TitreHisto, nullptr);
+    EXPECT_EQ(doc->TitreHisto(), nullptr);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains(
         QString::fromStdString(DataFile("historique/111111.his"))));
@@ -1211,7 +1211,7 @@ TEST_F(QuoteRefreshTest, CodesAndPathsThatDoNotFitAreSkipped) {
 
     // An intraday file whose path would not fit its field: the quote still comes.
     proxy.requests.clear();
-    doc->Repertoire = Path(std::string(260, 'r'));
+    build::Champs(*doc).Repertoire = Path(std::string(260, 'r'));
     refresh->UpdateCours(nullptr, false, AskKind::Intraday);
     EXPECT_EQ(proxy.requests.size(), 1u);
     EXPECT_EQ(proxy.Count(kQuote1), 1);

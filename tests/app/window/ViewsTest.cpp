@@ -456,7 +456,7 @@ TEST_F(ViewsTest, RepartitionGroupsByMarketAndBySector) {
     form->BuildTree();
     const auto ordre = [&] {
         std::vector<std::string> codes;
-        for (const auto& t : doc->Titres)
+        for (const auto& t : doc->Titres())
             codes.push_back(t->Code);
         return codes;
     };
@@ -492,7 +492,7 @@ TEST_F(ViewsTest, DatePickersWriteTheirSettings) {
 
     const double suivante = EncodeDate(2026, 4, 24);
     W<QDateEdit>("DateLC")->setDate(ToQDate(suivante));
-    EXPECT_DOUBLE_EQ(doc->DateLiqC, suivante);
+    EXPECT_DOUBLE_EQ(doc->DateLiqC(), suivante);
     ReadKey([&](platform::SettingsStore& s) {
         EXPECT_DOUBLE_EQ(s.ReadDate("DATELIQC"), suivante);
         EXPECT_DOUBLE_EQ(s.ReadDate("DATELIQP"), avant);
@@ -500,13 +500,13 @@ TEST_F(ViewsTest, DatePickersWriteTheirSettings) {
 
     const double courante = EncodeDate(2026, 2, 25);
     W<QDateEdit>("DateLP")->setDate(ToQDate(courante));
-    EXPECT_DOUBLE_EQ(doc->DateLiqP, courante);
+    EXPECT_DOUBLE_EQ(doc->DateLiqP(), courante);
     ReadKey(
         [&](platform::SettingsStore& s) { EXPECT_DOUBLE_EQ(s.ReadDate("DATELIQP"), courante); });
 
     const double debut = EncodeDate(2025, 7, 1);
     W<QDateEdit>("DateRent")->setDate(ToQDate(debut));
-    EXPECT_DOUBLE_EQ(doc->DateRent, debut);
+    EXPECT_DOUBLE_EQ(doc->DateRent(), debut);
     ReadKey([&](platform::SettingsStore& s) { EXPECT_DOUBLE_EQ(s.ReadDate("DATERENT"), debut); });
     EXPECT_TRUE(prompts.messages.empty());
 }
