@@ -35,14 +35,14 @@ TEST_F(SiteParserTest, SiteOneDateTextNeedsEightCharacters) {
 
 // The second site writes year, month and day, dropping the leading zeros of the year.
 TEST_F(SiteParserTest, SiteTwoDateTextPutsTheDigitsInOrder) {
-    for (const auto& [chiffres, texte] : std::vector<std::pair<const char*, const char*>>{
-             {"991231", "31/12/99"},
-             {"0103159", "15/03/01"},
-             {"10315", "15/03/01"},
-             {"0315", "15/03/00"},
-             {"315", "15/03/00"},
-             {"15", "15"},
-             {"", ""}})
+    for (const auto& [chiffres, texte] :
+         std::vector<std::pair<const char*, const char*>>{{"991231", "31/12/99"},
+                                                          {"0103159", "15/03/01"},
+                                                          {"10315", "15/03/01"},
+                                                          {"0315", "15/03/00"},
+                                                          {"315", "15/03/00"},
+                                                          {"15", "15"},
+                                                          {"", ""}})
         EXPECT_EQ(CWebSelect::DateText(chiffres), texte) << chiffres;
 }
 
