@@ -343,6 +343,23 @@ struct ChampsCorv {
     std::set<std::pair<std::string, double>> JoursFutursSignales; // (file, first such day)
 };
 
+// What an operation of the document changed, told to whoever listens (TCorv::Ecoute) once the
+// change is made; a refusal, or an operation that finds nothing to change, tells nothing.
+struct Changement {
+    enum class Quoi {
+        Titre,      // one security (titre): its description, trades, ticks, alarms or quote
+        Titres,     // the list of securities: one added or removed, their order, a purge
+        Mouvements, // the cash movements
+        Frais,      // the fee schedules or the coverage coefficients
+        Affichage,  // the display currency or the start of the profitability period
+        Fichier,    // the file the document is bound to, read or written (Modifie follows)
+        Modifie,    // the modified flag alone: a change the document cannot see itself
+        Alarme,     // the pending-alarm flag (AlarmeNouvelle)
+    };
+    Quoi quoi = Quoi::Titre;
+    const Valeurs* titre = nullptr; // the security of Quoi::Titre; may be gone afterwards
+};
+
 namespace build {
 struct Acces;
 } // namespace build
@@ -425,6 +442,13 @@ public:
     // The wait for the folder lock that the log's appends and the history saves share: a quote
     // refresh opens a scope on it, so that its writes wait at most once in all.
     platform::LockBudget& Verrous() { return etat_.Verrous; }
+
+    // One listener of the document's changes, replacing the previous one (none: nobody
+    // listens). It is called after each change an operation made, with the document in its new
+    // state; the orderings and recomputations that the views ask for (SortOperes, SortTitres,
+    // OrdonneTitres, ComputeTitre, ComputeTotals) change no record and tell nothing, nor do
+    // the file reader's and the tests' direct fillings of the lists.
+    void Ecoute(std::function<void(const Changement&)> ecouteur);
 
     // The changes of the fields that no other operation makes.
     // The file the document is bound to: where a save writes, the window's caption.
@@ -687,6 +711,13 @@ public:
     Refus DiviseTitre(Valeurs* titre, int ratio, double date);
 
 private:
+    // Tells the listener, when there is one, what the operation just changed.
+    void Signale(Changement::Quoi quoi, const Valeurs* titre = nullptr) const;
+    // A save's result, told as a change of the file once the document is written.
+    platform::Ecriture Ecrit(platform::Ecriture resultat) const;
+    // The security that holds the trade; null when none of the document's does.
+    const Valeurs* TitreDe(const ::Operes* opere) const;
+
     // The purge of one security; false when its block could not hold a sum exactly.
     bool PurgeTitre(Valeurs& titre) const;
     // Writes the days as the loaded history's file, which the caller has locked; on success
@@ -744,6 +775,7 @@ private:
     void OublieTenus() const { tenus_.reset(); }
 
     ChampsCorv etat_;
+    std::function<void(const Changement&)> ecouteur_;
 
     friend struct build::Acces;
     friend class TransfertEnCours;

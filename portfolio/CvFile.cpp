@@ -821,7 +821,7 @@ platform::Ecriture TCorv::SaveFile() {
     // The rename comes under the lock of every writer of the folder, never between another
     // one's check and its own rename.
     const platform::FolderLock verrou(etat_.Fichier);
-    return Ecrire(*this, etat_, verrou);
+    return Ecrit(Ecrire(*this, etat_, verrou));
 }
 
 platform::Ecriture TCorv::SaveFileChecked(const std::optional<platform::FileFingerprint>& attendu) {
@@ -841,7 +841,13 @@ platform::Ecriture TCorv::SaveFileChecked(const std::optional<platform::FileFing
         attendu ? StillWhatWasAgreed(*attendu, surDisque) : vu == nullptr || vu->Matches(surDisque);
     if (!remplacable)
         return platform::Ecriture::Changee(surDisque);
-    return Ecrire(*this, etat_, verrou);
+    return Ecrit(Ecrire(*this, etat_, verrou));
+}
+
+platform::Ecriture TCorv::Ecrit(platform::Ecriture resultat) const {
+    if (resultat.Quoi == platform::Ecriture::Issue::Ecrite)
+        Signale(Changement::Quoi::Fichier);
+    return resultat;
 }
 
 bool TCorv::ChangedOnDisk(const std::string& path) const {
@@ -860,11 +866,13 @@ int TCorv::LoadFile(const std::string& path, std::vector<std::string>* remarques
     // device holds no portfolio.
     if (!platform::IsReadableRegularFile(path)) {
         Voir(etat_, path, platform::FingerprintOfFile(path));
+        Signale(Changement::Quoi::Fichier);
         return 0;
     }
     platform::LineReader fichier(path, cvfile::kMaxLine);
     if (!fichier.IsOpen()) {
         Voir(etat_, path, platform::FingerprintOfFile(path));
+        Signale(Changement::Quoi::Fichier);
         return 0;
     }
     std::string ligne;
@@ -874,6 +882,7 @@ int TCorv::LoadFile(const std::string& path, std::vector<std::string>* remarques
         Malformed(1, "erreur de lecture");
     if (etat == platform::LineReader::Status::End) {
         Voir(etat_, path, fichier.Fingerprint());
+        Signale(Changement::Quoi::Fichier);
         return 0;
     }
     Reader lecteur(etat_);
@@ -898,5 +907,6 @@ int TCorv::LoadFile(const std::string& path, std::vector<std::string>* remarques
         throw platform::ConversionError("Ligne " + std::to_string(lecteur.Numero()) +
                                         " du portefeuille : " + message);
     }
+    Signale(Changement::Quoi::Fichier);
     return 1;
 }

@@ -107,6 +107,7 @@ Refus TCorv::ReplaceTitre(Valeurs* titre, const FicheTitre& fiche, std::int32_t 
         etat_.Modifie = true;
         if (changement != nullptr)
             *changement = fait;
+        Signale(Changement::Quoi::Modifie);
         return {};
     }
     // Codes name the history files and must stay unique: a change that would lose either is
@@ -155,6 +156,7 @@ Refus TCorv::ReplaceTitre(Valeurs* titre, const FicheTitre& fiche, std::int32_t 
         SortTitres();
     if (changement != nullptr)
         *changement = fait;
+    Signale(fait.Libelle ? Changement::Quoi::Titres : Changement::Quoi::Titre, titre);
     return {};
 }
 
@@ -175,9 +177,12 @@ void TCorv::DeleteTitre(Valeurs* titre) {
     // result booked and stay where it is.
     if (RangDe(etat_.Titres, static_cast<const Valeurs*>(titre)) == etat_.Titres.size())
         return;
-    AddPlValueMvt(titre);
+    const bool booke = AddPlValueMvt(titre) != nullptr;
     RemoveTitre(titre);
     etat_.Modifie = true;
+    if (booke)
+        Signale(Changement::Quoi::Mouvements);
+    Signale(Changement::Quoi::Titres);
 }
 
 // --- Trades -------------------------------------------------------------------------------
@@ -207,6 +212,7 @@ Refus TCorv::AddOpere(Valeurs* titre, const Operes& opere, Operes** stocke) {
     SortOperes(titre);
     ComputeTitre(titre);
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Titre, titre);
     return {};
 }
 
@@ -235,6 +241,7 @@ Refus TCorv::ReplaceOpere(Valeurs* titre, Operes* opere, const Operes& nouveau) 
     SortOperes(titre);
     ComputeTitre(titre);
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Titre, titre);
     return {};
 }
 
@@ -274,15 +281,18 @@ Refus TCorv::DeleteOpere(Valeurs* titre, Operes* opere) {
     SortOperes(titre);
     ComputeTitre(titre);
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Titre, titre);
     return {};
 }
 
 void TCorv::PointeOpere(Operes* opere, bool pointe) {
     // The tick is stored in the portfolio file: closing without saving would lose it, so it
     // counts as a change like any other.
-    if (opere->Pointe != pointe)
-        etat_.Modifie = true;
+    if (opere->Pointe == pointe)
+        return;
+    etat_.Modifie = true;
     opere->Pointe = pointe;
+    Signale(Changement::Quoi::Titre, TitreDe(opere));
 }
 
 // --- Cash movements -----------------------------------------------------------------------
@@ -296,6 +306,7 @@ Refus TCorv::AddMvt(const Mvt& mvt) {
         return refus;
     etat_.Mouvements.push_back(std::make_unique<Mvt>(mvt));
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Mouvements);
     return {};
 }
 
@@ -310,6 +321,7 @@ Refus TCorv::ReplaceMvt(Mvt* cible, const Mvt& mvt) {
         return refus;
     *cible = mvt;
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Mouvements);
     return {};
 }
 
@@ -321,6 +333,7 @@ Refus TCorv::DeleteMvt(Mvt* mvt) {
         return refus;
     etat_.Mouvements.erase(etat_.Mouvements.begin() + static_cast<std::ptrdiff_t>(rang));
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Mouvements);
     return {};
 }
 
@@ -329,15 +342,20 @@ Refus TCorv::DeleteMvt(Mvt* mvt) {
 void TCorv::ReplaceAlarmes(Valeurs* titre, std::vector<std::unique_ptr<SDetAlarme>> alarmes) {
     titre->Alarmes = std::move(alarmes);
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Titre, titre);
 }
 
 // Not kept in the file: a flag of this run, which does not make the document modified.
 void TCorv::SignaleAlarme() {
-    etat_.AlarmeNouvelle = true;
+    if (std::exchange(etat_.AlarmeNouvelle, true))
+        return;
+    Signale(Changement::Quoi::Alarme);
 }
 
 void TCorv::AlarmesLues() {
-    etat_.AlarmeNouvelle = false;
+    if (!std::exchange(etat_.AlarmeNouvelle, false))
+        return;
+    Signale(Changement::Quoi::Alarme);
 }
 
 bool TCorv::TestAlarmeAuCours(Valeurs* titre, const SDetAlarme& alarme, std::int32_t cours) {
@@ -376,12 +394,14 @@ void TCorv::ReplaceFrais(ListeTranches srd, ListeTranches frais1, ListeTranches 
     etat_.TranchesFrais1 = std::move(frais1);
     etat_.TranchesFrais2 = std::move(frais2);
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Frais);
 }
 
 void TCorv::SetCouverture(float cash, float titres) {
     etat_.CouvC = cash;
     etat_.CouvT = titres;
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Frais);
 }
 
 // --- Split --------------------------------------------------------------------------------
@@ -402,5 +422,6 @@ Refus TCorv::DiviseTitre(Valeurs* titre, int ratio, double date) {
     SortOperes(titre);
     ComputeTitre(titre);
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Titre, titre);
     return {};
 }

@@ -19,5 +19,6 @@ TCorv::CoursApplique TCorv::ApplyCours(Valeurs* titre, const CoursTitre& infos) 
     titre->Infos = infos;
     SortOperes(titre);
     ComputeTitre(titre);
+    Signale(Changement::Quoi::Titre, titre);
     return {.refus = {}, .alarme = titre->Infos.Cours != ancienCours && CheckAlarmes(titre)};
 }

@@ -33,6 +33,7 @@ Valeurs* TCorv::AddTitre(const Valeurs& model, Refus* refus) {
     AjouteTenu(*ajoute);
     SortTitres();
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Titres, ajoute);
     return ajoute;
 }
 
@@ -222,12 +223,33 @@ int CompareTitres(const Valeurs* a, const Valeurs* b) {
     return la.size() < lb.size() ? -1 : 1;
 }
 
+void TCorv::Ecoute(std::function<void(const Changement&)> ecouteur) {
+    ecouteur_ = std::move(ecouteur);
+}
+
+void TCorv::Signale(Changement::Quoi quoi, const Valeurs* titre) const {
+    if (ecouteur_)
+        ecouteur_(Changement{quoi, titre});
+}
+
+const Valeurs* TCorv::TitreDe(const Operes* opere) const {
+    for (const auto& titre : etat_.Titres) {
+        for (const auto& op : titre->Operes) {
+            if (op.get() == opere)
+                return titre.get();
+        }
+    }
+    return nullptr;
+}
+
 void TCorv::SetFichier(std::string fichier) {
     etat_.Fichier = std::move(fichier);
+    Signale(Changement::Quoi::Fichier);
 }
 
 void TCorv::SetDateRent(double date) {
     etat_.DateRent = date;
+    Signale(Changement::Quoi::Affichage);
 }
 
 void TCorv::SetDateLiqP(double date) {
@@ -240,10 +262,12 @@ void TCorv::SetDateLiqC(double date) {
 
 void TCorv::AfficheMonnaieLocale(bool locale) {
     etat_.Facteur = locale ? etat_.Taux : 1.0f;
+    Signale(Changement::Quoi::Affichage);
 }
 
 void TCorv::MarqueModifie() {
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Modifie);
 }
 
 void TCorv::NoteHistoriqueDivise(const std::string& nom) {

@@ -115,6 +115,7 @@ Refus TCorv::Purge() {
         Retient(*titre);
     }
     etat_.Modifie = true;
+    Signale(Changement::Quoi::Titres);
     return {};
 }
 
@@ -183,6 +184,7 @@ void TCorv::RemoveTitre(Valeurs* titre) {
 void TCorv::Transfert(bool uneLigne, const std::string& commentaire) {
     std::int64_t somme = 0;
     bool cumule = false;
+    bool booke = false;
     for (std::size_t i = 0; i < etat_.Titres.size();) {
         Valeurs* titre = etat_.Titres[i].get();
         if (titre->Bilan.NbInPort != 0 || HasPendingSrd(titre)) {
@@ -194,13 +196,17 @@ void TCorv::Transfert(bool uneLigne, const std::string& commentaire) {
                 somme += std::int64_t{titre->Bilan.VRealNet} - titre->Bilan.ARealNet;
                 cumule = true;
             } else {
-                AddPlValueMvt(titre);
+                booke |= AddPlValueMvt(titre) != nullptr;
             }
         }
         RemoveTitre(titre); // the next security takes index i
     }
     if (cumule)
-        AppendResultMvt(etat_.Mouvements, somme > 0 ? 'C' : 'D', somme, commentaire);
+        booke |=
+            AppendResultMvt(etat_.Mouvements, somme > 0 ? 'C' : 'D', somme, commentaire) != nullptr;
+    if (booke)
+        Signale(Changement::Quoi::Mouvements);
+    Signale(Changement::Quoi::Titres);
 }
 
 TransfertEnCours::TransfertEnCours(TCorv& doc)
@@ -238,6 +244,8 @@ TransfertEnCours::~TransfertEnCours() {
     doc_.etat_.TitreHisto = titreHisto_;
     doc_.etat_.DateHisto = dateHisto_;
     doc_.OublieTenus();
+    // Whoever drew the copies draws the originals again.
+    doc_.Signale(Changement::Quoi::Titres);
 }
 
 Refus TransfertEnCours::Restructure(bool suppr, bool cumul, const std::string& intitule) {

@@ -857,3 +857,187 @@ TEST(Document, SecuritiesChangedDirectlyAreJudgedAsTheyStand) {
         ExpectTotauxEgaux(d.Totaux(), TotauxRejoues(d));
     }
 }
+
+namespace {
+
+// A document with a held security, a closed one with a realised gain, a trade and a movement,
+// whose listener records what each operation tells.
+struct Ecoute {
+    using Quoi = Changement::Quoi;
+    using Recu = std::pair<Quoi, const Valeurs*>;
+
+    TCorv doc{""};
+    Valeurs* detenu = nullptr;
+    Valeurs* ferme = nullptr;
+    Operes* achat = nullptr;
+    Mvt* mvt = nullptr;
+    std::vector<Recu> recus;
+
+    Ecoute() {
+        detenu = build::AddSecurity(doc, "12027", "Alpha", {.cours = 1000});
+        ferme = build::AddSecurity(doc, "13000", "Beta", {.cours = 1000});
+        achat = build::AddTrade(detenu, 45000, 'A', 10, 1000);
+        build::AddTrade(ferme, 45000, 'A', 10, 1000);
+        build::AddTrade(ferme, 45005, 'V', 10, 1200);
+        mvt = build::AddMovement(doc, 45000, 'C', 500);
+        build::Recompute(doc);
+        doc.Ecoute([this](const Changement& c) { recus.emplace_back(c.quoi, c.titre); });
+    }
+    static FicheTitre Fiche(const std::string& code) {
+        FicheTitre fiche;
+        fiche.Code = code;
+        fiche.Libelle = "Gamma";
+        return fiche;
+    }
+    Operes Trade(std::int32_t quantite) const {
+        Operes op = *achat;
+        op.Quantite = quantite;
+        return op;
+    }
+};
+
+} // namespace
+
+// Whoever listens to the document learns from each operation what it changed, once it is
+// changed, and nothing from an operation refused or that finds nothing to change.
+TEST(Document, EachOperationTellsTheListenerWhatItChanged) {
+    using Quoi = Changement::Quoi;
+    using Recus = std::vector<Ecoute::Recu>;
+    struct Cas {
+        const char* nom;
+        std::function<void(Ecoute&)> operation;
+        std::function<Recus(Ecoute&)> attendu;
+    };
+    const auto titre = [](Valeurs* Ecoute::*champ) {
+        return [champ](Ecoute& e) { return Recus{{Quoi::Titre, e.*champ}}; };
+    };
+    const auto seul = [](Quoi quoi) { return [quoi](Ecoute&) { return Recus{{quoi, nullptr}}; }; };
+    const auto fiche = [](Ecoute& e, auto change) {
+        FicheTitre f = FicheTitre::De(*e.detenu);
+        change(f);
+        return e.doc.ReplaceTitre(e.detenu, f, e.detenu->Infos.Cours);
+    };
+    const std::string fichier = testing::TempDir() + "/ecoute.cvx";
+    const std::vector<Cas> cas = {
+        {"security added", [](Ecoute& e) { EXPECT_EQ(e.doc.AddTitre(Ecoute::Fiche("14000")), ""); },
+         [](Ecoute& e) {
+             return Recus{{Quoi::Titres, e.doc.FindTitre("14000")}};
+         }},
+        {"security's market replaced",
+         [&](Ecoute& e) { EXPECT_EQ(fiche(e, [](FicheTitre& f) { f.NomBourse = "Lyon"; }), ""); },
+         titre(&Ecoute::detenu)},
+        {"security's label replaced: sorted again",
+         [&](Ecoute& e) { EXPECT_EQ(fiche(e, [](FicheTitre& f) { f.Libelle = "Zeta"; }), ""); },
+         [](Ecoute& e) {
+             return Recus{{Quoi::Titres, e.detenu}};
+         }},
+        {"security validated untouched",
+         [&](Ecoute& e) { EXPECT_EQ(fiche(e, [](FicheTitre&) {}), ""); }, seul(Quoi::Modifie)},
+        {"security deleted, its result booked", [](Ecoute& e) { e.doc.DeleteTitre(e.ferme); },
+         [](Ecoute&) {
+             return Recus{{Quoi::Mouvements, nullptr}, {Quoi::Titres, nullptr}};
+         }},
+        {"trade added", [](Ecoute& e) { EXPECT_EQ(e.doc.AddOpere(e.detenu, e.Trade(5)), ""); },
+         titre(&Ecoute::detenu)},
+        {"trade replaced",
+         [](Ecoute& e) { EXPECT_EQ(e.doc.ReplaceOpere(e.detenu, e.achat, e.Trade(5)), ""); },
+         titre(&Ecoute::detenu)},
+        {"trade deleted", [](Ecoute& e) { EXPECT_EQ(e.doc.DeleteOpere(e.detenu, e.achat), ""); },
+         titre(&Ecoute::detenu)},
+        {"trade ticked", [](Ecoute& e) { e.doc.PointeOpere(e.achat, true); },
+         titre(&Ecoute::detenu)},
+        {"trade left unticked", [](Ecoute& e) { e.doc.PointeOpere(e.achat, false); },
+         [](Ecoute&) { return Recus{}; }},
+        {"split", [](Ecoute& e) { EXPECT_EQ(e.doc.DiviseTitre(e.detenu, 2, 45001), ""); },
+         titre(&Ecoute::detenu)},
+        {"alarms replaced", [](Ecoute& e) { e.doc.ReplaceAlarmes(e.detenu, {}); },
+         titre(&Ecoute::detenu)},
+        {"quote applied",
+         [](Ecoute& e) {
+             CoursTitre infos = e.detenu->Infos;
+             infos.Cours = 1100;
+             EXPECT_EQ(e.doc.ApplyCours(e.detenu, infos).refus, "");
+         },
+         titre(&Ecoute::detenu)},
+        {"movement added",
+         [](Ecoute& e) {
+             EXPECT_EQ(e.doc.AddMvt(Mvt{false, 45000, 'D', 100, ""}), "");
+         },
+         seul(Quoi::Mouvements)},
+        {"movement replaced",
+         [](Ecoute& e) {
+             EXPECT_EQ(e.doc.ReplaceMvt(e.mvt, Mvt{false, 45000, 'C', 100, ""}), "");
+         },
+         seul(Quoi::Mouvements)},
+        {"movement deleted", [](Ecoute& e) { EXPECT_EQ(e.doc.DeleteMvt(e.mvt), ""); },
+         seul(Quoi::Mouvements)},
+        {"fees replaced", [](Ecoute& e) { e.doc.ReplaceFrais({}, {}, {}, true); },
+         seul(Quoi::Frais)},
+        {"coverage set", [](Ecoute& e) { e.doc.SetCouverture(2.0f, 3.0f); }, seul(Quoi::Frais)},
+        {"purge", [](Ecoute& e) { EXPECT_EQ(e.doc.Purge(), ""); }, seul(Quoi::Titres)},
+        {"closed securities transferred", [](Ecoute& e) { e.doc.Transfert(false, ""); },
+         [](Ecoute&) {
+             return Recus{{Quoi::Mouvements, nullptr}, {Quoi::Titres, nullptr}};
+         }},
+        {"file bound", [&](Ecoute& e) { e.doc.SetFichier(fichier); }, seul(Quoi::Fichier)},
+        {"file saved",
+         [&](Ecoute& e) {
+             build::Champs(e.doc).Fichier = fichier;
+             EXPECT_EQ(e.doc.SaveFile().Quoi, platform::Ecriture::Issue::Ecrite);
+             EXPECT_FALSE(e.doc.Modifie());
+         },
+         seul(Quoi::Fichier)},
+        {"file read", [&](Ecoute& e) { e.doc.LoadFile(fichier + ".absent"); }, seul(Quoi::Fichier)},
+        {"marked modified", [](Ecoute& e) { e.doc.MarqueModifie(); }, seul(Quoi::Modifie)},
+        {"profitability start", [](Ecoute& e) { e.doc.SetDateRent(45000); }, seul(Quoi::Affichage)},
+        {"local currency shown", [](Ecoute& e) { e.doc.AfficheMonnaieLocale(true); },
+         seul(Quoi::Affichage)},
+        {"alarm signalled", [](Ecoute& e) { e.doc.SignaleAlarme(); }, seul(Quoi::Alarme)},
+        {"alarm log read with no alarm pending", [](Ecoute& e) { e.doc.AlarmesLues(); },
+         [](Ecoute&) { return Recus{}; }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Ecoute e;
+        c.operation(e);
+        EXPECT_EQ(e.recus, c.attendu(e));
+    }
+}
+
+TEST(Document, ARefusedOperationTellsTheListenerNothing) {
+    Ecoute e;
+    TCorv autreDoc("");
+    Valeurs* etranger = build::AddSecurity(autreDoc, "99999", "Autre");
+    Operes* opEtranger = build::AddTrade(etranger, 45000, 'A', 1, 100);
+    Mvt horsDocument{false, 45000, 'C', 100, ""};
+    FicheTitre existant = FicheTitre::De(*e.detenu);
+    existant.Code = e.ferme->Code;
+    const std::vector<std::pair<const char*, std::function<Refus()>>> cas = {
+        {"security without a code", [&] { return e.doc.AddTitre(Ecoute::Fiche("")); }},
+        {"security's code taken", [&] { return e.doc.AddTitre(Ecoute::Fiche("13000")); }},
+        {"security renamed to a taken code",
+         [&] { return e.doc.ReplaceTitre(e.detenu, existant, e.detenu->Infos.Cours); }},
+        {"trade without shares", [&] { return e.doc.AddOpere(e.detenu, e.Trade(0)); }},
+        {"trade not the security's",
+         [&] { return e.doc.ReplaceOpere(e.detenu, opEtranger, e.Trade(5)); }},
+        {"trade deleted not the security's",
+         [&] { return e.doc.DeleteOpere(e.detenu, opEtranger); }},
+        {"movement of nothing",
+         [&] {
+             return e.doc.AddMvt(Mvt{false, 45000, 'C', 0, ""});
+         }},
+        {"movement not the document's", [&] { return e.doc.ReplaceMvt(&horsDocument, *e.mvt); }},
+        {"movement deleted not the document's", [&] { return e.doc.DeleteMvt(&horsDocument); }},
+        {"split by zero", [&] { return e.doc.DiviseTitre(e.detenu, 0, 45001); }},
+    };
+    for (const auto& [nom, operation] : cas) {
+        SCOPED_TRACE(nom);
+        EXPECT_NE(operation(), "");
+        EXPECT_TRUE(e.recus.empty());
+    }
+    // Neither a security that is not the document's nor a save that writes nothing is a change.
+    e.doc.DeleteTitre(etranger);
+    build::Champs(e.doc).Fichier = testing::TempDir() + "/absent/ecoute.cvx";
+    EXPECT_NE(e.doc.SaveFile().Quoi, platform::Ecriture::Issue::Ecrite);
+    EXPECT_TRUE(e.recus.empty());
+}
