@@ -115,8 +115,10 @@ TMainForm::TMainForm(const QStringList& arguments, UiPrompts* prompts, QWidget* 
     bool ouvert = false;
     if (!premier.empty())
         ouvert = OpenPortefeuille(premier);
-    if (!ouvert)
+    if (!ouvert) {
         FPortefeuille = std::make_unique<TCorv>(FInstallDir);
+        ListenToDocument();
+    }
     FPortefeuille->LoadSettings(reglages.Document);
     FSyntheses->ShowDatesLiquidation(FPortefeuille->DateLiqP(), FPortefeuille->DateLiqC());
 
@@ -342,13 +344,22 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 void TMainForm::Guard(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& error) {
-        ShowError(QString::fromStdString(error.what()));
-    } catch (...) {
-        ShowError(QString("Erreur inattendue."));
-    }
+    const auto montre = [this](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& error) {
+            ShowError(QString::fromStdString(error.what()));
+        } catch (...) {
+            ShowError(QString("Erreur inattendue."));
+        }
+    };
+    ++FCommandesEnCours;
+    montre(command);
+    --FCommandesEnCours;
+    // What the command changed is redrawn even when it failed half way: the views must not
+    // show records that the document no longer holds as they are.
+    if (FCommandesEnCours == 0)
+        montre([this] { RedrawChanged(); });
     TellHistoRemarks();
 }
 

@@ -70,6 +70,7 @@ struct QuoteRefreshReport;
 struct QuoteRefreshSettings;
 
 class TCorv;
+struct Changement;
 struct Mvt;
 struct Operes;
 struct Valeurs;
@@ -169,6 +170,13 @@ private:
     void FormDestroy();
 
     // Document helpers.
+    // Listens to the document just taken (New, Open, start-up): what its operations change
+    // during a command is redrawn once the command is over.
+    void ListenToDocument();
+    void NoteChange(const Changement& changement);
+    // Redraws what the command's operations changed and no redraw of the command took already:
+    // the one security changed, or the whole portfolio.
+    void RedrawChanged();
     void SetEuroToggle();
     // The security's history file holds a split that its trades have in the document only.
     void NoteHistoriqueDivise(const Valeurs& titre);
@@ -200,6 +208,15 @@ private:
     std::unique_ptr<QtPrompts> FOwnPrompts;
     UiPrompts* FPrompts = nullptr;
     std::unique_ptr<QPrinter> FPrinter;
+
+    // What the operations changed during the command under way (Guard), not redrawn yet: the
+    // whole portfolio, or these securities.
+    struct ARedessiner {
+        bool tout = false;
+        std::vector<const Valeurs*> titres;
+    };
+    ARedessiner FARedessiner;
+    int FCommandesEnCours = 0; // Guard's depth: a command may run others (a tree rebuilt)
 
     // Window state that other concerns read.
     Valeurs* FSelTitre = nullptr;

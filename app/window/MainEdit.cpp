@@ -1,7 +1,8 @@
 // The editing commands that need no security or trade dialog: deleting a security, a trade
 // or a cash movement, adding and changing movements through the cash dialog, ticking a trade
 // and purging the ticked trades. The commands that open the security and trade dialogs are
-// in MainEditDialogs.cpp.
+// in MainEditDialogs.cpp. What a command's operations change is redrawn once the command is
+// over (Guard), so the commands that leave the tree as it is draw nothing themselves.
 
 #include "window/Main.h"
 
@@ -139,7 +140,6 @@ void TMainForm::DPointer1Click() {
     if (!EditingAllowed(Act(Commande::DPointer1)) || opere == nullptr)
         return;
     FPortefeuille->PointeOpere(opere, !opere->Pointe);
-    RefreshViews(nullptr);
 }
 
 void TMainForm::AddCashExecute() {
@@ -150,7 +150,6 @@ void TMainForm::AddCashExecute() {
         // The dialog stores each movement itself, whichever way it is closed.
         FPrompts->RunDialog(dialog);
     }
-    RefreshViews(nullptr);
 }
 
 void TMainForm::UpdCashExecute() {
@@ -162,7 +161,6 @@ void TMainForm::UpdCashExecute() {
         dialog.EditMouvement(mouvement);
         FPrompts->RunDialog(dialog);
     }
-    RefreshViews(nullptr);
 }
 
 void TMainForm::DelCashExecute() {
@@ -175,7 +173,6 @@ void TMainForm::DelCashExecute() {
         return;
     }
     FListes->RemoveSelectedMvtRow(); // the row goes with its movement
-    RefreshViews(nullptr);
 }
 
 void TMainForm::Purge1Click() {
@@ -184,6 +181,5 @@ void TMainForm::Purge1Click() {
     if (const Refus refus = FPortefeuille->Purge())
         FPrompts->Message(this, "Corvane", QString::fromStdString(refus.Texte()),
                           QMessageBox::Warning, QMessageBox::Ok);
-    RefreshViews(nullptr);
     ForgetTradeRows();
 }

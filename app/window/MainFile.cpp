@@ -134,6 +134,7 @@ bool TMainForm::OpenPortefeuille(const std::string& path) {
     for (std::string& phrase : nouveau->SommesInexactes())
         remarques.push_back(std::move(phrase));
     FPortefeuille = std::move(nouveau);
+    ListenToDocument();
     FSyntheses->ShowDatesLiquidation(FPortefeuille->DateLiqP(), FPortefeuille->DateLiqC());
     setWindowTitle(QString::fromStdString(FPortefeuille->Fichier()));
     SetEuroToggle();
@@ -165,6 +166,7 @@ void TMainForm::FileNew() {
     LT1->clear();
     setWindowTitle("Nouveau");
     FPortefeuille = std::move(nouveau);
+    ListenToDocument();
     SetEuroToggle();
     BuildTree();
 }

@@ -34,6 +34,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 namespace {
 
 // Kinds of node selected when a rebuild began.
@@ -142,6 +146,56 @@ void TMainForm::RefreshViews(Valeurs* titre) {
         FillOperes(selection);
         ShowTitre(selection); // Charts
     }
+    // Whatever this redraw recomputed is shown as it stands: the command need not draw it again.
+    if (titre == nullptr)
+        FARedessiner = {};
+    else
+        std::erase(FARedessiner.titres, titre);
+}
+
+void TMainForm::ListenToDocument() {
+    FARedessiner = {};
+    FPortefeuille->Ecoute([this](const Changement& changement) { NoteChange(changement); });
+}
+
+void TMainForm::NoteChange(const Changement& changement) {
+    // Outside a command nothing waits for its end; a quote walk redraws its securities as it
+    // goes and the whole portfolio once it is over.
+    if (FCommandesEnCours == 0 || Refreshing())
+        return;
+    switch (changement.quoi) {
+    case Changement::Quoi::Titre:
+        if (changement.titre != nullptr &&
+            std::find(FARedessiner.titres.begin(), FARedessiner.titres.end(), changement.titre) ==
+                FARedessiner.titres.end())
+            FARedessiner.titres.push_back(changement.titre);
+        break;
+    case Changement::Quoi::Titres:
+    case Changement::Quoi::Mouvements:
+    case Changement::Quoi::Frais:
+        FARedessiner.tout = true;
+        break;
+    default: // the file, the flags and the display, which the commands show themselves
+        break;
+    }
+}
+
+void TMainForm::RedrawChanged() {
+    const ARedessiner changes = std::exchange(FARedessiner, {});
+    if (!FPortefeuille || (!changes.tout && changes.titres.empty()))
+        return;
+    if (changes.tout || changes.titres.size() > 1) {
+        RefreshViews(nullptr);
+        return;
+    }
+    // The document's own record: one it removed since would have asked for everything.
+    for (const std::unique_ptr<Valeurs>& valeur : FPortefeuille->Titres()) {
+        if (valeur.get() == changes.titres.front()) {
+            RefreshViews(valeur.get());
+            return;
+        }
+    }
+    RefreshViews(nullptr);
 }
 
 void TMainForm::RefreshTitre(Valeurs* titre) {
