@@ -2,7 +2,7 @@
 // gives it, at 10 000 and 100 000 entries: the rows leave the list and the entries are marked
 // in one pass, so the time grows with the entries (n log n), not with their square.
 
-#include "bench/BenchPrompts.h"
+#include "bench/WindowBench.h"
 #include "dialogs/AlarmLogDialog.h"
 
 #include "portfolio/Cv.h"
@@ -79,13 +79,5 @@ BENCHMARK(BM_DeleteEveryTenthEntry)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

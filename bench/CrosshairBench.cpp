@@ -3,7 +3,7 @@
 // Beside it, the lookup of the point under the mouse alone: searched near the mouse by its x,
 // against every point mapped to the screen and compared.
 
-#include "bench/BenchPrompts.h"
+#include "bench/WindowBench.h"
 #include "views/ChartData.h"
 #include "window/ChartWidgets.h"
 #include "window/Main.h"
@@ -235,13 +235,5 @@ BENCHMARK(BM_NearestPointMappingEveryPoint)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 // its Open command as the user gives it, until the window has nothing left to do: the file
 // read, the tree built and every event that this posted handled. The aim is under a second.
 
-#include "bench/BenchPrompts.h"
+#include "bench/WindowBench.h"
 #include "window/Main.h"
 #include "window/ProgramSettings.h"
 
@@ -159,13 +159,5 @@ BENCHMARK(BM_OpenMillionTrades)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -6,7 +6,7 @@
 // quotes taken, their securities recomputed); the rest is the window's. Beside it, a click in
 // the tree on a security, which changes nothing in the document.
 
-#include "bench/BenchPrompts.h"
+#include "bench/WindowBench.h"
 #include "window/Main.h"
 #include "window/ProgramSettings.h"
 #include "window/QuoteRefresh.h"
@@ -192,13 +192,5 @@ BENCHMARK(BM_TreeClickOnSecurity)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

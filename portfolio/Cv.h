@@ -720,6 +720,10 @@ private:
 
     // The purge of one security; false when its block could not hold a sum exactly.
     bool PurgeTitre(Valeurs& titre) const;
+    // Locks the folder of a history file at path, made when missing, for a write, and gives what
+    // the file holds now; none when the folder cannot be written or the file cannot be read.
+    std::optional<platform::FileFingerprint>
+    LockHistoFile(const std::string& path, std::optional<platform::FolderLock>& lock);
     // Writes the days as the loaded history's file, which the caller has locked; on success
     // they become what this program last saw of it.
     platform::Ecriture WriteHisto(const platform::FolderLock& lock, const std::string& path,

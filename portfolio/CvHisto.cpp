@@ -421,6 +421,23 @@ bool TCorv::LoadHistoFile(Valeurs* titre) {
     return true;
 }
 
+std::optional<platform::FileFingerprint>
+TCorv::LockHistoFile(const std::string& path, std::optional<platform::FolderLock>& lock) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    // One writer at a time: another program's save cannot fall between the reading of the
+    // file and its replacement.
+    etat_.Verrous.Take(lock, path);
+    if (!lock->MayWrite())
+        return std::nullopt;
+    const platform::FileFingerprint trouve =
+        platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
+    // What cannot be read is not replaced: nobody can say what it holds.
+    if (trouve.state == platform::FileFingerprint::State::Unreadable)
+        return std::nullopt;
+    return trouve;
+}
+
 platform::Ecriture TCorv::SaveHistoFile() {
     if (etat_.TitreHisto == nullptr)
         return platform::Ecriture::Echouee();
@@ -431,20 +448,12 @@ platform::Ecriture TCorv::SaveHistoFile() {
         return platform::Ecriture::Echouee(); // an amount the file cannot hold: the old file is
                                               // kept
     const std::string path = HistoFilePath(etat_.TitreHisto);
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    // One writer at a time: another program's save cannot fall between the reading of the
-    // file and its replacement.
     std::optional<platform::FolderLock> lock;
-    etat_.Verrous.Take(lock, path);
-    if (!lock->MayWrite())
-        return platform::Ecriture::Echouee();
-    const platform::FileFingerprint trouve =
-        platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
-    if (trouve.state == platform::FileFingerprint::State::Unreadable)
+    const std::optional<platform::FileFingerprint> trouve = LockHistoFile(path, lock);
+    if (!trouve)
         return platform::Ecriture::Echouee();
     const bool vu = etat_.VueHisto.Chemin == path;
-    if (vu && trouve.Matches(etat_.VueHisto.Contenu))
+    if (vu && trouve->Matches(etat_.VueHisto.Contenu))
         return WriteHisto(*lock, path, *ici);
     std::vector<HistoJour> ailleurs;
     try {
@@ -474,19 +483,12 @@ platform::Ecriture TCorv::ReplaceHistoFile(const platform::FileFingerprint& remp
     if (!jours)
         return platform::Ecriture::Echouee();
     const std::string path = HistoFilePath(etat_.TitreHisto);
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::optional<platform::FolderLock> lock;
-    etat_.Verrous.Take(lock, path);
-    if (!lock->MayWrite())
+    const std::optional<platform::FileFingerprint> trouve = LockHistoFile(path, lock);
+    if (!trouve)
         return platform::Ecriture::Echouee();
-    const platform::FileFingerprint trouve =
-        platform::FingerprintOfFileAt(lock->Folder(), lock->Name());
-    // What cannot be read is not replaced: nobody can say what it holds.
-    if (trouve.state == platform::FileFingerprint::State::Unreadable)
-        return platform::Ecriture::Echouee();
-    if (!trouve.Matches(remplacable))
-        return platform::Ecriture::Changee(trouve);
+    if (!trouve->Matches(remplacable))
+        return platform::Ecriture::Changee(*trouve);
     return WriteHisto(*lock, path, *jours);
 }
 

@@ -1,9 +1,16 @@
 #pragma once
 
-// The prompts of the window's benchmarks: nothing may ask the user anything while measuring,
-// so a message is a failed run, and every file dialog is cancelled.
+// What every benchmark of the window shares: its prompts, with which nothing may ask the user
+// anything while measuring (a message is a failed run, every file dialog is cancelled), and its
+// main, which gives the window an application and a display of its own.
 
 #include "widgets/UiPrompts.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include <functional>
 #include <stdexcept>
@@ -25,3 +32,16 @@ public:
     }
     bool StartProgram(const QString&, const QStringList&) override { return false; }
 };
+
+// The whole main of a window benchmark: offscreen unless a platform is named.
+inline int RunWindowBenchmarks(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
