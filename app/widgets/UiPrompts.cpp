@@ -59,6 +59,18 @@ void QtPrompts::NoticeInPlace(QWidget* parent, const QString& place, const QStri
     box->raise();
 }
 
+void QtPrompts::NoticeAdded(QWidget* parent, const QString& place, const QString& title,
+                            const QString& text, QMessageBox::Icon icon) {
+    QPointer<QMessageBox>& box = places_[place];
+    if (box.isNull()) {
+        box = ShowNotice(parent, title, text, icon);
+        return;
+    }
+    box->setText(box->text() + "\n\n" + text);
+    box->show();
+    box->raise();
+}
+
 QMessageBox* QtPrompts::ShowNotice(QWidget* parent, const QString& title, const QString& text,
                                    QMessageBox::Icon icon) {
     // Deleted when closed, or with its parent.

@@ -41,6 +41,14 @@ public:
                                const QString& text, QMessageBox::Icon icon) {
         Notice(parent, title, text, icon);
     }
+    // A notice in a place that adds to what that place's notice still on screen tells, rather
+    // than replacing it: what a task tells again and again (alarms that no log takes) stays in
+    // sight, in one window, until the user closes it. Prompts that show no box answer it as
+    // Notice.
+    virtual void NoticeAdded(QWidget* parent, const QString& /*place*/, const QString& title,
+                             const QString& text, QMessageBox::Icon icon) {
+        Notice(parent, title, text, icon);
+    }
     // Empty when cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
@@ -88,6 +96,8 @@ public:
                 QMessageBox::Icon icon) override;
     void NoticeInPlace(QWidget* parent, const QString& place, const QString& title,
                        const QString& text, QMessageBox::Icon icon) override;
+    void NoticeAdded(QWidget* parent, const QString& place, const QString& title,
+                     const QString& text, QMessageBox::Icon icon) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix, const QString& initialName) override;

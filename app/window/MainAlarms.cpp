@@ -81,6 +81,7 @@ void TMainForm::ReportUnloggedAlarms() {
         }
         texte += "\n" + ReadableAlarm(ligne);
     }
-    // Told without waiting for the user: a timed refresh goes on following the quotes.
-    FPrompts->Notice(this, "Corvane", texte, QMessageBox::Warning);
+    // Told without waiting for the user: a timed refresh goes on following the quotes. Added to
+    // what the window still on screen tells, so that no alarm leaves the user's sight.
+    FPrompts->NoticeAdded(this, "UnloggedAlarms", "Corvane", texte, QMessageBox::Warning);
 }

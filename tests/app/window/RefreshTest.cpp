@@ -992,6 +992,37 @@ TEST_F(RefreshTest, AlarmsTheLogDoesNotTakeAreToldOnceAndDoNotFlash) {
     EXPECT_TRUE(form->AlarmTimer()->isActive());
 }
 
+// Walk after walk, alarms that no log takes gather in one window while it is up: none is lost
+// from sight, and a timed refresh does not pile up a window per walk.
+TEST_F(RefreshTest, AlarmsNoLogTakesGatherInOneWindowWalkAfterWalk) {
+    QtPrompts bureau;
+    form.reset();
+    form = std::make_unique<TMainForm>(QStringList{"corvane"}, &bureau);
+    const auto ferme = qScopeGuard([&] { form.reset(); });
+    doc = form->Portefeuille();
+    ASSERT_TRUE(doc->Fichier().empty()); // never saved: no log
+    AlarmAbove(Add("111111"), 4000);
+    AlarmAbove(Add("222222"), 4000);
+    ServeSite1("111111");
+    ServeSite1("222222");
+    // One security's price moves at each walk: its alarm alone fires.
+    for (const char* code : {"111111", "222222"})
+        doc->FindTitre(code)->Infos.Cours = 4530; // the page's price
+    for (const char* code : {"111111", "222222", "111111"}) {
+        doc->FindTitre(code)->Infos.Cours = 3900;
+        form->Action("RafCmpCours")->trigger();
+        QApplication::processEvents();
+    }
+    std::vector<QMessageBox*> montrees;
+    for (QWidget* fenetre : QApplication::topLevelWidgets())
+        if (auto* boite = qobject_cast<QMessageBox*>(fenetre); boite && boite->isVisible())
+            montrees.push_back(boite);
+    ASSERT_EQ(montrees.size(), 1u);
+    const QString texte = montrees[0]->text();
+    EXPECT_EQ(texte.count("Titre 111111"), 2) << texte.toStdString();
+    EXPECT_EQ(texte.count("Titre 222222"), 1) << texte.toStdString();
+}
+
 TEST_F(RefreshTest, AlarmsWithoutALogAreToldEvenWhenTheWalkFails) {
     // Never saved: no log. The second security's code cannot be a request's tag, which ends
     // the walk with an error after the first one's alarm fired.
