@@ -667,6 +667,39 @@ TEST_F(ReportsTest, ALongReportShowsItsProgressAndCanBeGivenUp) {
     EXPECT_TRUE(ferme);
 }
 
+// Cancels the print in progress, from its progress window, once its first page is drawn, while
+// armed; draws at once meanwhile. The progress delay comes back as it was at the end.
+class PrintCanceller {
+public:
+    PrintCanceller() : delai_(TQuickRep::ProgressDelayMs) {
+        TQuickRep::ProgressDelayMs = 0;
+        guet_.setInterval(0);
+        QObject::connect(&guet_, &QTimer::timeout, [this] {
+            for (QWidget* fenetre : QApplication::topLevelWidgets())
+                if (auto* progression = qobject_cast<QProgressDialog*>(fenetre);
+                    armed && progression != nullptr && progression->isVisible() &&
+                    progression->labelText().startsWith("Impression") && progression->value() > 1) {
+                    progression->cancel();
+                    ++cancels;
+                }
+        });
+        guet_.start();
+    }
+    ~PrintCanceller() {
+        guet_.stop();
+        TQuickRep::ProgressDelayMs = delai_;
+    }
+    PrintCanceller(const PrintCanceller&) = delete;
+    PrintCanceller& operator=(const PrintCanceller&) = delete;
+
+    bool armed = true;
+    int cancels = 0;
+
+private:
+    const int delai_;
+    QTimer guet_;
+};
+
 // Giving up the drawing of the pages, in a print to a file or in a preview, leaves no partial
 // file and the printer fit for the next preview and print.
 TEST_F(ReportsTest, DrawingGivenUpLeavesNoFileAndThePrinterFitForTheNext) {
@@ -675,22 +708,9 @@ TEST_F(ReportsTest, DrawingGivenUpLeavesNoFileAndThePrinterFitForTheNext) {
         AddTrade(t, platform::EncodeDate(2026, 1, 5), 'A', 1, 100, 0);
     TEdit3 edit(nullptr, t, doc.get());
     const std::size_t pages = edit.QR.Prepare().size();
-    const int delai = TQuickRep::ProgressDelayMs;
-    TQuickRep::ProgressDelayMs = 0;
-    bool annuler = true;
-    int annules = 0;
-    QTimer guet;
-    guet.setInterval(0);
-    QObject::connect(&guet, &QTimer::timeout, [&] {
-        for (QWidget* fenetre : QApplication::topLevelWidgets())
-            if (auto* progression = qobject_cast<QProgressDialog*>(fenetre);
-                annuler && progression != nullptr && progression->isVisible() &&
-                progression->labelText().startsWith("Impression") && progression->value() > 1) {
-                progression->cancel();
-                ++annules;
-            }
-    });
-    guet.start();
+    PrintCanceller annulation;
+    bool& annuler = annulation.armed;
+    const int& annules = annulation.cancels;
     QPrinter printer(QPrinter::HighResolution);
     const std::string pdf = Path("operes.pdf");
     ToPdf(printer, pdf);
@@ -723,8 +743,6 @@ TEST_F(ReportsTest, DrawingGivenUpLeavesNoFileAndThePrinterFitForTheNext) {
 
     annuler = false;
     edit.Preview(printer, prompts);
-    guet.stop();
-    TQuickRep::ProgressDelayMs = delai;
     EXPECT_EQ(annules, 3);
     EXPECT_EQ(montrees, static_cast<int>(pages));
     EXPECT_EQ(PdfPages(pdf), pages);
@@ -739,19 +757,9 @@ TEST_F(ReportsTest, APrintGivenUpKeepsTheFileItWasToReplaceAndThePreviewOpen) {
         AddTrade(t, platform::EncodeDate(2026, 1, 5), 'A', 1, 100, 0);
     TEdit3 edit(nullptr, t, doc.get());
     const std::size_t pages = edit.QR.Prepare().size();
-    const int delai = TQuickRep::ProgressDelayMs;
-    TQuickRep::ProgressDelayMs = 0;
-    bool annuler = false;
-    QTimer guet;
-    guet.setInterval(0);
-    QObject::connect(&guet, &QTimer::timeout, [&] {
-        for (QWidget* fenetre : QApplication::topLevelWidgets())
-            if (auto* progression = qobject_cast<QProgressDialog*>(fenetre);
-                annuler && progression != nullptr && progression->isVisible() &&
-                progression->labelText().startsWith("Impression") && progression->value() > 1)
-                progression->cancel();
-    });
-    guet.start();
+    PrintCanceller annulation;
+    bool& annuler = annulation.armed;
+    annuler = false;
     const std::string pdf = Path("operes.pdf");
     const std::string ancien = "%PDF-1.4 un ancien relevé\n";
     std::ofstream(pdf, std::ios::binary) << ancien;
@@ -794,8 +802,6 @@ TEST_F(ReportsTest, APrintGivenUpKeepsTheFileItWasToReplaceAndThePreviewOpen) {
         return dialog.result() == QDialog::Accepted;
     };
     edit.Preview(printer, prompts);
-    guet.stop();
-    TQuickRep::ProgressDelayMs = delai;
     EXPECT_TRUE(ouvert);
     EXPECT_EQ(fermetures, 1);
     ASSERT_EQ(prompts.messages.size(), 1u);
